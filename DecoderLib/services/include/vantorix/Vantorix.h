@@ -1,0 +1,154 @@
+// Host interface of the AVX kernel module.
+//
+// A host loads libvantorix_avx.so, looks up the C symbol GetVantorix, and
+// talks to the module only through the returned services object. Every kernel
+// it hands out is a plain function (or a std::function holding its few bound
+// values): reentrant, allocation-free, keeping no state between calls, so
+// jobs and bands writing disjoint outputs may run concurrently on any threads.
+// The host owns every record and buffer and keeps them alive while a kernel,
+// callable or resize job that was given them runs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "vantorix/DecodeRecords.h"
+#include "vantorix/Geometry.h"
+#include "vantorix/ProcessingState.h"
+#include "vantorix/ResourceFormat.h"
+
+namespace vantorix {
+
+// Four-character code of the processor extension a module is built for.
+enum class Isa : uint32_t {
+    Avx = 0x6176785f,  // 'avx_'
+};
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+// Decodes one job. constants: the block prepareDecodeConstants filled for the
+// frame at the same scale. bitstream: base of the job's streamOffset values.
+// Multi-stream profiles: at least 8 readable bytes after each stream's end and
+// at bitstream itself. SingleStream: up to 11 readable bytes after the stream
+// (38 when the stream overruns). Returns false when a stream ran past its end
+// (or held no valid code); outputs are then complete only for the macroblocks
+// before the failing one. Writes only its planes (or coefficients), its side
+// information and job->noiseState.
+using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
+                              const uint8_t* bitstream);
+
+// ---------------------------------------------------------------------------
+// Output pipelines
+
+// Source rectangle of a pipeline call, in Y samples. width is also the output
+// row length in pixels, height the number of output rows before de-squeeze.
+struct SourceRect {
+    uint32_t x;
+    uint32_t y;
+    uint32_t width;
+    uint32_t height;
+};
+
+// Turns one band of rows [bandStart, bandStart + bandRows) of the Y, C1, C2
+// planes inside sourceRect into finished pixels of the pipeline's format in
+// dst (rows of sourceRect.width pixels, planar formats as three planes back to
+// back). stride: row pitch of Y in samples. lut3d (lut3dSize^3 RGB float
+// nodes) is read only when state->flags has ApplyLut3D.
+using OutputPipeline = void (*)(uint8_t* dst, const ProcessingState* state, const uint16_t* yPlane,
+                                const int16_t* c1Plane, const int16_t* c2Plane,
+                                const SourceRect* sourceRect, uint16_t stride, uint16_t bandStart,
+                                uint16_t bandRows, const float* lut3d, uint32_t lut3dSize);
+
+// ---------------------------------------------------------------------------
+// Reconstruction bands
+
+// ReconstructionMethod values of selectReconstructionBand.
+enum ReconstructionMethod : uint8_t {
+    NoReconstruction = 0,
+    Guided = 1,
+    LumaRatio = 2,
+    WeightedLumaRatio = 3,
+};
+
+// Rebuilds full-resolution C1, C2 (and a Y copy or knee-bent Y) for rows
+// [firstRow, firstRow + rowCount) from planes with one C1 and one C2 sample
+// per 2x2 cell. width: row pitch of Y and of the three outputs. The kernels
+// read one sample around each cell they use: the planes carry borders.
+using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
+                                    const uint16_t* yPlane, const int16_t* c1Plane,
+                                    const int16_t* c2Plane, const ProcessingState* state,
+                                    uint16_t width, uint16_t firstRow, uint16_t rowCount);
+
+// ---------------------------------------------------------------------------
+// Orientation copies and resizing
+
+// Copies source rows [firstRow, firstRow + rowCount) of a tightly packed
+// width x height image into dst, rotated and/or flipped. May be empty (the
+// module offers no copy for that request); calling an empty one is an error.
+using OrientedCopy =
+    std::function<void(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height)>;
+
+// Resizes one share of one plane; refers into its Resizer.
+using ResizeJob = std::function<void()>;
+
+// Scales an image plane by plane in split jobs. getNext hands out one job
+// per (plane, split), plane-major, then empty jobs; it is not synchronised.
+class Resizer {
+public:
+    virtual ~Resizer() = default;
+    virtual ResizeJob getNext() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Services object
+
+// The process-wide, stateless services object. Never delete it.
+class Vantorix {
+public:
+    virtual ~Vantorix();
+
+    // 'avx_' (0x6176785f).
+    virtual Isa isaCode();
+
+    // "AVX", in the module's read-only data: the same address at every call.
+    virtual const char* isaName();
+
+    // Fills *out with the dequantisation tables and noise amplitudes of one
+    // frame at one scale.
+    virtual void prepareDecodeConstants(DecodeConstants* out, DecodeScale scale,
+                                        const FrameHeader* header, const DecodeOptions* options);
+
+    // Decode kernel for the header's profile and side-information size, the
+    // scale, and pixel (flags & kDecodePixelOutput) or coefficient output.
+    // Never null: combinations the module does not decode get a kernel that
+    // touches nothing and returns false.
+    virtual DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHeader* header);
+
+    // Band pipeline of a family and one of the ten pipeline formats, or null.
+    // ignored is never read.
+    virtual OutputPipeline selectOutputPipeline(const void* ignored, uint32_t pipelineClass,
+                                                uint32_t pipelineVariant, ResourceFormat format);
+
+    // Band function of Guided (1), LumaRatio (2) or WeightedLumaRatio (3);
+    // null for anything else.
+    virtual ReconstructionBand selectReconstructionBand(uint8_t method);
+
+    // Rotating / flipping copy of finished images; may be empty for 'rgba'
+    // and 'bgra'.
+    virtual OrientedCopy makeOrientedCopy(ResourceFormat format, const Orientation& orientation);
+
+    // New resizer of src (srcSize) into dst (dstSize), both in format, in
+    // splits jobs per plane. Throws std::bad_alloc when memory runs out.
+    virtual std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst,
+                                                   Size dstSize, ResourceFormat format, int splits);
+};
+
+}  // namespace vantorix
+
+// The module's only export. Never null; the same address at every call.
+extern "C" __attribute__((visibility("default"))) vantorix::Vantorix* GetVantorix();
+
+// Type of GetVantorix for hosts that bind it with dlsym.
+using GetVantorixFunction = vantorix::Vantorix* (*)();
