@@ -5,7 +5,12 @@
 
 namespace vantorix::decoder {
 
-// Fills *out for one frame at one scale from the header and options.
+// Fills *out for one frame at one scale from the header and options: the six
+// dequantisation tables (buildDequantTables) and the noise amplitudes, all
+// zero when options->noiseFillEnabled is 0. Writes every byte of *out except
+// noise amplitude vector 5. Header fields are taken as untrusted: values
+// outside their ranges give zero factor tables, never a read outside the
+// module's tables.
 void prepareDecodeConstants(DecodeConstants* out, DecodeScale scale, const FrameHeader* header,
                             const DecodeOptions* options);
 

@@ -1,0 +1,107 @@
+// Reader of a job's up to four big-endian coefficient streams (multi-stream
+// profiles), most significant bit first, with a 64-bit cache and a saved
+// position per stream.
+//
+// Bit positions count from bit 7 of byte 0 of base: position p is bit
+// 7 - (p mod 8) of byte p / 8. A stream of s bytes at byte offset o spans
+// positions 8o to 8(o + s). Between blocks the reader rests on stream 0; the
+// other streams are read only inside a block and resume where they stopped.
+//
+// Memory read: every load takes the 8 bytes at the byte holding the load
+// position, and a position past the current stream's end is loaded as the
+// end. So the reader touches at most the 8 bytes after each stream's end and
+// the first 8 bytes at base (a stream of size 0), whatever the streams hold;
+// the host keeps those readable.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "decoder/ForceInline.h"
+
+namespace vantorix::decoder {
+
+struct BitReader {
+    uint64_t cache;          // next bits of the current stream, next unread bit in bit 63
+    uint64_t cacheBitPos;    // position (multiple of 8) of the byte the cache was loaded from
+    uint64_t currentEndBit;  // end of the current stream: codes may end here, not past it
+    const uint8_t* base;     // start of the job's bitstream
+    uint32_t cacheUsed;      // bits consumed since that load: next unread bit at cacheBitPos + cacheUsed
+    int32_t streams;         // number of streams, 0 to 4
+    uint32_t currentStream;  // stream being read
+    uint64_t startBit[4];    // first bit at set-up; while another stream is current, where it resumes
+    uint64_t endBit[4];      // first bit past the stream's end
+};
+
+VANTORIX_FORCE_INLINE uint64_t loadBigEndian64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return __builtin_bswap64(value);
+}
+
+// Absolute position of the next unread bit.
+VANTORIX_FORCE_INLINE uint64_t bitPosition(const BitReader& reader) {
+    return reader.cacheBitPos + reader.cacheUsed;
+}
+
+// Loads the cache so that position is the next unread bit. A position past
+// the current stream's end (a stream that overran) reads the bytes at the
+// end instead: every code read from there fails the end test anyway.
+VANTORIX_FORCE_INLINE void loadCacheAt(BitReader& reader, uint64_t position) {
+    const uint64_t source = position < reader.currentEndBit ? position : reader.currentEndBit;
+    reader.cacheBitPos = position & ~uint64_t{7};
+    reader.cacheUsed = static_cast<uint32_t>(position & 7);
+    reader.cache = loadBigEndian64(reader.base + (source >> 3)) << (position & 7);
+}
+
+// Before each code: afterwards at least 32 bits of the cache are unread.
+VANTORIX_FORCE_INLINE void refillCache(BitReader& reader) {
+    if (reader.cacheUsed > 32) loadCacheAt(reader, bitPosition(reader));
+}
+
+VANTORIX_FORCE_INLINE void consumeBits(BitReader& reader, unsigned count) {
+    reader.cache <<= count;
+    reader.cacheUsed += count;
+}
+
+// Makes stream t current, saving where the current one stopped.
+VANTORIX_FORCE_INLINE void switchStream(BitReader& reader, unsigned t) {
+    reader.startBit[reader.currentStream] = bitPosition(reader);
+    reader.currentStream = t;
+    reader.currentEndBit = reader.endBit[t];
+    loadCacheAt(reader, reader.startBit[t]);
+}
+
+// Sets up the streams (byte offsets from base and byte sizes; size 0 = the
+// stream is absent) and primes the cache at stream 0. streams above 4 count
+// as 4; streams from `streams` to 3 are absent.
+inline void initBitReader(BitReader& reader, const uint8_t* base, int32_t streams, const uint32_t offsets[4],
+                          const uint32_t sizes[4]) {
+    const int32_t count = streams < 0 ? 0 : streams > 4 ? 4 : streams;
+    reader.base = base;
+    reader.streams = count;
+    reader.cache = 0;
+    reader.cacheBitPos = 0;
+    reader.currentEndBit = 0;
+    reader.cacheUsed = 0;
+    reader.currentStream = 0;
+    for (int k = 0; k < 4; ++k) {
+        const bool present = k < count && sizes[k] != 0;
+        reader.startBit[k] = present ? 8 * uint64_t{offsets[k]} : 0;
+        reader.endBit[k] = present ? 8 * (uint64_t{offsets[k]} + sizes[k]) : 0;
+    }
+    reader.currentEndBit = reader.endBit[0];
+    loadCacheAt(reader, reader.startBit[0]);
+}
+
+// The next count bits (0 to 32) of the current stream as an unsigned value,
+// first bit most significant. No end test: bits read past the end are
+// whatever follows it (the decoders' side information is not checked).
+VANTORIX_FORCE_INLINE uint32_t readBits(BitReader& reader, unsigned count) {
+    if (reader.cacheUsed + count > 64) loadCacheAt(reader, bitPosition(reader));
+    const uint64_t value = (reader.cache >> 1) >> (63 - count);
+    consumeBits(reader, count);
+    return static_cast<uint32_t>(value);
+}
+
+}  // namespace vantorix::decoder
