@@ -170,7 +170,7 @@ constexpr BlockDecoderMember blockDecoderMember(CodingProfile profile, DecodeSca
 // test there), and the DC-only form stops within 16 positions of the first
 // entry of K or above.
 constexpr bool memberStaysInTables(const BlockDecoderMember& member) {
-    if (member.count <= 0 || member.partition == nullptr) return false;
+    if (member.count <= 0) return false;
     if (member.dcOnly) {
         for (int p = 0; p < member.count; ++p)
             if (member.partition[p] >= member.streamLimit) return p + 16 < member.count;
@@ -178,7 +178,7 @@ constexpr bool memberStaysInTables(const BlockDecoderMember& member) {
     }
     for (int p = 0; p < member.count; ++p)
         if (member.partition[p] < 0 || member.partition[p] > 3) return false;
-    return member.scan != nullptr;
+    return true;
 }
 
 // decodeBlockCoefficients with the member of (Profile, Scale, Component).
