@@ -28,7 +28,7 @@ struct BitReader {
     const uint8_t* base;     // start of the job's bitstream
     uint32_t cacheUsed;      // bits consumed since that load: next unread bit at cacheBitPos + cacheUsed
     int32_t streams;         // number of streams, 0 to 4
-    uint32_t currentStream;  // stream being read
+    uint32_t currentStream;  // stream being read: 0 between blocks (a block decoder tracks its own)
     uint64_t startBit[4];    // first bit at set-up; while another stream is current, where it resumes
     uint64_t endBit[4];      // first bit past the stream's end
 };
@@ -39,37 +39,63 @@ VANTORIX_FORCE_INLINE uint64_t loadBigEndian64(const uint8_t* bytes) {
     return __builtin_bswap64(value);
 }
 
+// The current stream's part of a BitReader as plain values, so that a block
+// decoder keeps it in registers and writes it back once (a reader that
+// lives in memory, or whose per-stream arrays are indexed at run time,
+// would otherwise be stored and reloaded at every code).
+struct StreamCursor {
+    uint64_t cache;
+    uint64_t cacheBitPos;
+    uint64_t endBit;  // the reader's currentEndBit
+    uint32_t cacheUsed;
+
+    uint64_t position() const { return cacheBitPos + cacheUsed; }
+
+    // Loads the cache so that position p is the next unread bit. A position
+    // past the end (a stream that overran) reads the bytes at the end
+    // instead: every code read from there fails the end test anyway.
+    VANTORIX_FORCE_INLINE void loadAt(const uint8_t* base, uint64_t p) {
+        const uint64_t source = p < endBit ? p : endBit;
+        cacheBitPos = p & ~uint64_t{7};
+        cacheUsed = static_cast<uint32_t>(p & 7);
+        cache = loadBigEndian64(base + (source >> 3)) << (p & 7);
+    }
+
+    // Before each code: afterwards at least 32 bits of the cache are unread.
+    VANTORIX_FORCE_INLINE void refill(const uint8_t* base) {
+        if (cacheUsed > 32) loadAt(base, position());
+    }
+
+    VANTORIX_FORCE_INLINE void consume(unsigned count) {
+        cache <<= count;
+        cacheUsed += count;
+    }
+
+    // True when the last code ended past the stream's end.
+    bool overran() const { return position() > endBit; }
+};
+
+VANTORIX_FORCE_INLINE StreamCursor takeCursor(const BitReader& reader) {
+    return {reader.cache, reader.cacheBitPos, reader.currentEndBit, reader.cacheUsed};
+}
+
+VANTORIX_FORCE_INLINE void putCursor(BitReader& reader, const StreamCursor& cursor) {
+    reader.cache = cursor.cache;
+    reader.cacheBitPos = cursor.cacheBitPos;
+    reader.currentEndBit = cursor.endBit;
+    reader.cacheUsed = cursor.cacheUsed;
+}
+
+// Makes stream t current, saving where stream `current` stopped.
+VANTORIX_FORCE_INLINE void switchStream(BitReader& reader, StreamCursor& cursor, unsigned current, unsigned t) {
+    reader.startBit[current] = cursor.position();
+    cursor.endBit = reader.endBit[t];
+    cursor.loadAt(reader.base, reader.startBit[t]);
+}
+
 // Absolute position of the next unread bit.
 VANTORIX_FORCE_INLINE uint64_t bitPosition(const BitReader& reader) {
     return reader.cacheBitPos + reader.cacheUsed;
-}
-
-// Loads the cache so that position is the next unread bit. A position past
-// the current stream's end (a stream that overran) reads the bytes at the
-// end instead: every code read from there fails the end test anyway.
-VANTORIX_FORCE_INLINE void loadCacheAt(BitReader& reader, uint64_t position) {
-    const uint64_t source = position < reader.currentEndBit ? position : reader.currentEndBit;
-    reader.cacheBitPos = position & ~uint64_t{7};
-    reader.cacheUsed = static_cast<uint32_t>(position & 7);
-    reader.cache = loadBigEndian64(reader.base + (source >> 3)) << (position & 7);
-}
-
-// Before each code: afterwards at least 32 bits of the cache are unread.
-VANTORIX_FORCE_INLINE void refillCache(BitReader& reader) {
-    if (reader.cacheUsed > 32) loadCacheAt(reader, bitPosition(reader));
-}
-
-VANTORIX_FORCE_INLINE void consumeBits(BitReader& reader, unsigned count) {
-    reader.cache <<= count;
-    reader.cacheUsed += count;
-}
-
-// Makes stream t current, saving where the current one stopped.
-VANTORIX_FORCE_INLINE void switchStream(BitReader& reader, unsigned t) {
-    reader.startBit[reader.currentStream] = bitPosition(reader);
-    reader.currentStream = t;
-    reader.currentEndBit = reader.endBit[t];
-    loadCacheAt(reader, reader.startBit[t]);
 }
 
 // Sets up the streams (byte offsets from base and byte sizes; size 0 = the
@@ -90,17 +116,21 @@ inline void initBitReader(BitReader& reader, const uint8_t* base, int32_t stream
         reader.startBit[k] = present ? 8 * uint64_t{offsets[k]} : 0;
         reader.endBit[k] = present ? 8 * (uint64_t{offsets[k]} + sizes[k]) : 0;
     }
-    reader.currentEndBit = reader.endBit[0];
-    loadCacheAt(reader, reader.startBit[0]);
+    StreamCursor cursor = takeCursor(reader);
+    cursor.endBit = reader.endBit[0];
+    cursor.loadAt(base, reader.startBit[0]);
+    putCursor(reader, cursor);
 }
 
 // The next count bits (0 to 32) of the current stream as an unsigned value,
 // first bit most significant. No end test: bits read past the end are
 // whatever follows it (the decoders' side information is not checked).
 VANTORIX_FORCE_INLINE uint32_t readBits(BitReader& reader, unsigned count) {
-    if (reader.cacheUsed + count > 64) loadCacheAt(reader, bitPosition(reader));
-    const uint64_t value = (reader.cache >> 1) >> (63 - count);
-    consumeBits(reader, count);
+    StreamCursor cursor = takeCursor(reader);
+    if (cursor.cacheUsed + count > 64) cursor.loadAt(reader.base, cursor.position());
+    const uint64_t value = (cursor.cache >> 1) >> (63 - count);
+    cursor.consume(count);
+    putCursor(reader, cursor);
     return static_cast<uint32_t>(value);
 }
 

@@ -55,34 +55,42 @@ VANTORIX_FORCE_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint
                                                       const uint8_t* scan, const int8_t* partition,
                                                       int32_t dcPredictor) {
     static_assert(N > 0 && K >= 1 && K <= 4, "a member reads stream 0 and at most streams 1 to 3");
+    // Blocks start and end on stream 0.
+    StreamCursor cursor = takeCursor(reader);
+    const uint8_t* const base = reader.base;
+
     // DC: the category code, then its value bits (not tested against the
     // end: the next code's test reports them).
-    refillCache(reader);
-    const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(reader.cache >> 32), DcCodeTable.data());
+    cursor.refill(base);
+    const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(cursor.cache >> 32), DcCodeTable.data());
     if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return StreamOverrun;
-    consumeBits(reader, dc.length);
-    if (VANTORIX_UNLIKELY(bitPosition(reader) > reader.currentEndBit)) return StreamOverrun;
+    cursor.consume(dc.length);
+    if (VANTORIX_UNLIKELY(cursor.overran())) {
+        putCursor(reader, cursor);
+        return StreamOverrun;
+    }
     const unsigned valueBits = static_cast<uint8_t>(dc.valueBits);
-    const unsigned firstBit = static_cast<unsigned>(reader.cache >> 63);
-    const uint32_t bits = static_cast<uint32_t>((reader.cache >> 1) >> (63 - valueBits));
-    consumeBits(reader, valueBits);
+    const unsigned firstBit = static_cast<unsigned>(cursor.cache >> 63);
+    const uint32_t bits = static_cast<uint32_t>((cursor.cache >> 1) >> (63 - valueBits));
+    cursor.consume(valueBits);
     const int32_t difference =
         static_cast<int32_t>(bits & kDcValueMasks[dc.maskIndex]) + kDcValueExtend[(dc.extendBase >> 4) + 16 * firstBit];
     const int32_t dcValue = static_cast<int32_t>(static_cast<uint32_t>(dcPredictor) + static_cast<uint32_t>(difference));
     block[0] = dequantise(dequant[0], dcValue);
 
     int32_t result = dcValue;
+    unsigned stream = 0;
     int position = 0;
     for (;;) {
-        refillCache(reader);
-        const uint32_t top = static_cast<uint32_t>(reader.cache >> 32);
+        cursor.refill(base);
+        const uint32_t top = static_cast<uint32_t>(cursor.cache >> 32);
         const AcCodeEntry ac = lookupAcCode(top, AcCodeTable.data());
         if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
             result = StreamOverrun;
             break;
         }
-        consumeBits(reader, ac.length);
-        if (VANTORIX_UNLIKELY(bitPosition(reader) > reader.currentEndBit)) {
+        cursor.consume(ac.length);
+        if (VANTORIX_UNLIKELY(cursor.overran())) {
             result = StreamOverrun;
             break;
         }
@@ -96,14 +104,18 @@ VANTORIX_FORCE_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint
                 block[index] = dequantise(dequant[index], value);
             }
         }
-        const int t = partition[position];
+        const unsigned t = static_cast<unsigned>(partition[position]);
         // At K = 4 every partition entry names a stream below K.
         if constexpr (K < 4) {
-            if (t >= K) break;
+            if (t >= static_cast<unsigned>(K)) break;
         }
-        if (static_cast<unsigned>(t) != reader.currentStream) switchStream(reader, static_cast<unsigned>(t));
+        if (t != stream) {
+            switchStream(reader, cursor, stream, t);
+            stream = t;
+        }
     }
-    if (reader.currentStream != 0) switchStream(reader, 0);
+    if (stream != 0) switchStream(reader, cursor, stream, 0);
+    putCursor(reader, cursor);
     return result;
 }
 
