@@ -1,11 +1,13 @@
 // Block coefficient decoding and noise fills.
 //
 // decodeBlockCoefficients: symbols (DC and AC codes, ZRL and EOB included)
-// per second over a job written by the test encoder, beside
+// per second (items_per_second) over a job written by the test encoder, beside
 // BitByBitHuffman, a plain decoder of the same streams that walks a code
 // tree one bit at a time with the same partition rule and stores.
-// Noise fills: blocks per second, beside Memset (clearing the same bytes)
-// and ScalarNoise (the same fill written coefficient by coefficient).
+// Noise fills: calls (one block, or a block pair / macroblock for the pair
+// and 2x2 fills) per second, beside Memset (clearing the same bytes) and,
+// for fillNoiseLuma8x8, ScalarNoise (the same fill coefficient by
+// coefficient).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -175,8 +177,6 @@ void decodeJobFast(benchmark::State& state, const BenchJob& job) {
         benchmark::DoNotOptimize(luma + c1 + c2);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * job.symbols));
-    state.counters["Msymbols/s"] =
-        benchmark::Counter(static_cast<double>(job.symbols) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Decodes the whole job with the baseline; calls check(macroblock, block,
@@ -242,8 +242,6 @@ void decodeJobSlow(benchmark::State& state, const BenchJob& job) {
         benchmark::DoNotOptimize(blocks);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * job.symbols));
-    state.counters["Msymbols/s"] =
-        benchmark::Counter(static_cast<double>(job.symbols) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const BenchJob& job8x8() {
@@ -336,7 +334,6 @@ void runFill(benchmark::State& state, int blockEntries, Fill fill) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
-    state.counters["Mcalls/s"] = benchmark::Counter(kCallsPerIteration * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 #define FILL_BENCH(name, entries, blocks, call)                                                               \

@@ -9,6 +9,7 @@
 
 #include "decoder/BlockDecoding.h"
 #include "encoder/MultiStreamWriter.h"
+#include "support/BlockDecoderFunctions.h"
 #include "support/GuardedStreams.h"
 
 namespace vantorix::decoder {
@@ -17,12 +18,11 @@ namespace {
 using P = CodingProfile;
 using S = DecodeScale;
 using C = BlockComponent;
-using DecodeFunction = int32_t (*)(int16_t*, const uint32_t*, BitReader&, int32_t);
+using DecodeFunction = test::BlockDecodeFunction;
 
-template <CodingProfile Profile, DecodeScale Scale, BlockComponent Component>
-int32_t decodeWith(int16_t* block, const uint32_t* dequant, BitReader& reader, int32_t predictor) {
-    return decodeBlock<Profile, Scale, Component>(block, dequant, reader, predictor);
-}
+// The luma and colour-difference members of a profile and scale.
+#define MEMBERS(profile, scale) \
+    test::kBlockDecoders[static_cast<int>(P::profile) - 1][scale][0], test::kBlockDecoders[static_cast<int>(P::profile) - 1][scale][1]
 
 // The member table as the format states it.
 struct Member {
@@ -40,31 +40,19 @@ const std::vector<Member>& members() {
     static const std::vector<Member> list = [] {
         const std::vector<uint8_t> allDc(72, 0);
         return std::vector<Member>{
-            {"8x8 Full", P::MultiStream8x8, 0, decodeWith<P::MultiStream8x8, S::Full, C::Luma>,
-             decodeWith<P::MultiStream8x8, S::Full, C::Chroma>, 64, tools::squareScan(8), 32, tools::pairScan(4)},
-            {"8x8 Half", P::MultiStream8x8, 1, decodeWith<P::MultiStream8x8, S::Half, C::Luma>,
-             decodeWith<P::MultiStream8x8, S::Half, C::Chroma>, 16, tools::squareScan(4), 8, tools::pairScan(2)},
-            {"8x8 Quarter", P::MultiStream8x8, 2, decodeWith<P::MultiStream8x8, S::Quarter, C::Luma>,
-             decodeWith<P::MultiStream8x8, S::Quarter, C::Chroma>, 4, tools::squareScan(2), 2, tools::pairScan(1)},
-            {"8x8 Eighth", P::MultiStream8x8, 3, decodeWith<P::MultiStream8x8, S::Eighth, C::Luma>,
-             decodeWith<P::MultiStream8x8, S::Eighth, C::Chroma>, 0, {}, 2, tools::pairScan(1)},
-            {"12x12 Full", P::MultiStream12x12, 0, decodeWith<P::MultiStream12x12, S::Full, C::Luma>,
-             decodeWith<P::MultiStream12x12, S::Full, C::Chroma>, 144, tools::squareScan(12), 72, tools::pairScan(6)},
-            {"12x12 Half", P::MultiStream12x12, 1, decodeWith<P::MultiStream12x12, S::Half, C::Luma>,
-             decodeWith<P::MultiStream12x12, S::Half, C::Chroma>, 64, tools::squareScan(8), 32, tools::pairScan(4)},
-            {"12x12 Quarter", P::MultiStream12x12, 2, decodeWith<P::MultiStream12x12, S::Quarter, C::Luma>,
-             decodeWith<P::MultiStream12x12, S::Quarter, C::Chroma>, 16, tools::squareScan(4), 8, tools::pairScan(2)},
-            {"12x12 Eighth", P::MultiStream12x12, 3, decodeWith<P::MultiStream12x12, S::Eighth, C::Luma>,
-             decodeWith<P::MultiStream12x12, S::Eighth, C::Chroma>, 4, tools::squareScan(2), 2, tools::pairScan(1)},
-            {"12x6 Full", P::MultiStream12x6, 0, decodeWith<P::MultiStream12x6, S::Full, C::Luma>,
-             decodeWith<P::MultiStream12x6, S::Full, C::Chroma>, 72, allDc, 72, allDc},
-            {"12x6 Half", P::MultiStream12x6, 1, decodeWith<P::MultiStream12x6, S::Half, C::Luma>,
-             decodeWith<P::MultiStream12x6, S::Half, C::Chroma>, 64, tools::squareScanRowsSixSevenLast(), 32,
+            {"8x8 Full", P::MultiStream8x8, 0, MEMBERS(MultiStream8x8, 0), 64, tools::squareScan(8), 32, tools::pairScan(4)},
+            {"8x8 Half", P::MultiStream8x8, 1, MEMBERS(MultiStream8x8, 1), 16, tools::squareScan(4), 8, tools::pairScan(2)},
+            {"8x8 Quarter", P::MultiStream8x8, 2, MEMBERS(MultiStream8x8, 2), 4, tools::squareScan(2), 2, tools::pairScan(1)},
+            {"8x8 Eighth", P::MultiStream8x8, 3, MEMBERS(MultiStream8x8, 3), 0, {}, 2, tools::pairScan(1)},
+            {"12x12 Full", P::MultiStream12x12, 0, MEMBERS(MultiStream12x12, 0), 144, tools::squareScan(12), 72, tools::pairScan(6)},
+            {"12x12 Half", P::MultiStream12x12, 1, MEMBERS(MultiStream12x12, 1), 64, tools::squareScan(8), 32, tools::pairScan(4)},
+            {"12x12 Quarter", P::MultiStream12x12, 2, MEMBERS(MultiStream12x12, 2), 16, tools::squareScan(4), 8, tools::pairScan(2)},
+            {"12x12 Eighth", P::MultiStream12x12, 3, MEMBERS(MultiStream12x12, 3), 4, tools::squareScan(2), 2, tools::pairScan(1)},
+            {"12x6 Full", P::MultiStream12x6, 0, MEMBERS(MultiStream12x6, 0), 72, allDc, 72, allDc},
+            {"12x6 Half", P::MultiStream12x6, 1, MEMBERS(MultiStream12x6, 1), 64, tools::squareScanRowsSixSevenLast(), 32,
              tools::pairScan(4)},
-            {"12x6 Quarter", P::MultiStream12x6, 2, decodeWith<P::MultiStream12x6, S::Quarter, C::Luma>,
-             decodeWith<P::MultiStream12x6, S::Quarter, C::Chroma>, 16, tools::squareScan(4), 8, tools::pairScan(2)},
-            {"12x6 Eighth", P::MultiStream12x6, 3, decodeWith<P::MultiStream12x6, S::Eighth, C::Luma>,
-             decodeWith<P::MultiStream12x6, S::Eighth, C::Chroma>, 4, tools::squareScan(2), 2, tools::pairScan(1)},
+            {"12x6 Quarter", P::MultiStream12x6, 2, MEMBERS(MultiStream12x6, 2), 16, tools::squareScan(4), 8, tools::pairScan(2)},
+            {"12x6 Eighth", P::MultiStream12x6, 3, MEMBERS(MultiStream12x6, 3), 4, tools::squareScan(2), 2, tools::pairScan(1)},
         };
     }();
     return list;

@@ -9,45 +9,22 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
+#include "support/BlockDecoderFunctions.h"
 #include "support/GuardedStreams.h"
-
-namespace {
-
-using namespace vantorix;
-using namespace vantorix::decoder;
-using P = CodingProfile;
-using S = DecodeScale;
-using C = BlockComponent;
-
-using DecodeFunction = int32_t (*)(int16_t*, const uint32_t*, BitReader&, int32_t);
-
-template <CodingProfile Profile, DecodeScale Scale, BlockComponent Component>
-int32_t decodeWith(int16_t* block, const uint32_t* dequant, BitReader& reader, int32_t predictor) {
-    return decodeBlock<Profile, Scale, Component>(block, dequant, reader, predictor);
-}
-
-#define MEMBER(profile, scale) \
-    {decodeWith<P::profile, S::scale, C::Luma>, decodeWith<P::profile, S::scale, C::Chroma>}
-
-const DecodeFunction kMembers[12][2] = {
-    MEMBER(MultiStream8x8, Full),     MEMBER(MultiStream8x8, Half),     MEMBER(MultiStream8x8, Quarter),
-    MEMBER(MultiStream8x8, Eighth),   MEMBER(MultiStream12x12, Full),   MEMBER(MultiStream12x12, Half),
-    MEMBER(MultiStream12x12, Quarter), MEMBER(MultiStream12x12, Eighth), MEMBER(MultiStream12x6, Full),
-    MEMBER(MultiStream12x6, Half),    MEMBER(MultiStream12x6, Quarter), MEMBER(MultiStream12x6, Eighth),
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    // Header: member, stream count, side-information bits, split point.
+    using namespace vantorix::decoder;
+    // Header: member, stream count, side-information bits, and the size of
+    // the chunks dealt out to the four streams in turn.
     const int member = data[0] % 12;
     const int streamCount = data[1] % 6;  // 5 counts as 4
     const unsigned sideInfoBits = (data[2] % 7) * 4;
+    const size_t chunk = 1 + data[3] % 16;
     data += 4;
     size -= 4;
     std::vector<std::vector<uint8_t>> streams(4);
-    for (size_t i = 0; i < size; ++i) streams[(i * 7 + data[i % size]) % 4 ? i % 4 : 0].push_back(data[i]);
+    for (size_t i = 0; i < size; ++i) streams[(i / chunk) % 4].push_back(data[i]);
     vantorix::test::GuardedStreams guarded(streams);
     BitReader reader;
     initBitReader(reader, guarded.base(), streamCount, guarded.offsets(), guarded.sizes());
@@ -58,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool overran = false;
         for (int b = 0; b < 4; ++b) {
             int32_t& chain = chains[b < 2 ? 0 : b - 1];
-            chain = kMembers[member][b < 2 ? 0 : 1](block, factors.data(), reader, chain);
+            chain = vantorix::test::kBlockDecoders[member / 4][member % 4][b < 2 ? 0 : 1](block, factors.data(), reader, chain);
             overran = overran || chain == StreamOverrun;
             if (reader.currentStream != 0 || reader.currentEndBit != reader.endBit[0]) std::abort();
         }

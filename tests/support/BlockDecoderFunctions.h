@@ -1,0 +1,31 @@
+// Every multi-stream block decoder member as a plain function pointer, for
+// tests and fuzz targets that run them from tables.
+#pragma once
+
+#include "decoder/BlockDecoding.h"
+
+namespace vantorix::test {
+
+using BlockDecodeFunction = int32_t (*)(int16_t* block, const uint32_t* dequant, decoder::BitReader& reader,
+                                        int32_t dcPredictor);
+
+template <CodingProfile Profile, DecodeScale Scale, decoder::BlockComponent Component>
+int32_t decodeBlockWith(int16_t* block, const uint32_t* dequant, decoder::BitReader& reader, int32_t dcPredictor) {
+    return decoder::decodeBlock<Profile, Scale, Component>(block, dequant, reader, dcPredictor);
+}
+
+// [profile - 1][scale][0 luma, 1 colour difference]
+inline constexpr BlockDecodeFunction kBlockDecoders[3][4][2] = {
+#define VANTORIX_MEMBER(profile, scale)                                                         \
+    {decodeBlockWith<CodingProfile::profile, DecodeScale::scale, decoder::BlockComponent::Luma>, \
+     decodeBlockWith<CodingProfile::profile, DecodeScale::scale, decoder::BlockComponent::Chroma>}
+    {VANTORIX_MEMBER(MultiStream8x8, Full), VANTORIX_MEMBER(MultiStream8x8, Half),
+     VANTORIX_MEMBER(MultiStream8x8, Quarter), VANTORIX_MEMBER(MultiStream8x8, Eighth)},
+    {VANTORIX_MEMBER(MultiStream12x12, Full), VANTORIX_MEMBER(MultiStream12x12, Half),
+     VANTORIX_MEMBER(MultiStream12x12, Quarter), VANTORIX_MEMBER(MultiStream12x12, Eighth)},
+    {VANTORIX_MEMBER(MultiStream12x6, Full), VANTORIX_MEMBER(MultiStream12x6, Half),
+     VANTORIX_MEMBER(MultiStream12x6, Quarter), VANTORIX_MEMBER(MultiStream12x6, Eighth)},
+#undef VANTORIX_MEMBER
+};
+
+}  // namespace vantorix::test
