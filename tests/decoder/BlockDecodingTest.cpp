@@ -240,6 +240,8 @@ TEST(BlockDecoding, LoneEobAndDcChain) {
     hand.writer.putEob(0);
     hand.writer.putDc(0, -8191);  // category 13, thirteen zeros
     hand.writer.putEob(0);
+    hand.writer.putDc(0, 8191);
+    hand.writer.putEob(0);
     hand.finish();
     BitReader reader = readerOver(hand.streams);
     std::vector<uint32_t> factors(64, 3 * 65536);
@@ -250,6 +252,11 @@ TEST(BlockDecoding, LoneEobAndDcChain) {
     for (int i = 1; i < 64; ++i) EXPECT_EQ(block[i], kNoise);
     EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, 123)), 122);
     EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, 122)), 122 - 8191);
+    // The chain wraps in 32 bits (a kernel hands StreamOverrun, 0x7fffffff,
+    // on as a predictor after an overrun).
+    EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, StreamOverrun)),
+              static_cast<int32_t>(0x7fffffffu + 8191u));
+    EXPECT_EQ(block[0], expectedDequant(3 * 65536, static_cast<int32_t>(0x7fffffffu + 8191u)));
     EXPECT_EQ(readBits(reader, 12), HandBlock::kMarker);
 }
 
