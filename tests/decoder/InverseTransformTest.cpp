@@ -339,38 +339,39 @@ TEST_P(InverseTransformMember, SaturatesInsteadOfWrapping) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(AllMembers, InverseTransformMember, ::testing::Range<size_t>(0, members().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return members()[info.param].name; });
+
 // The reduced single-stream forms read none of the coefficients whose basis
-// averages to zero over their output areas.
-TEST_P(InverseTransformMember, IgnoresFrequenciesThatAverageToZero) {
-    const Member& m = member();
-    GuardedBlock a(m, outputWidth(m), outputHeight(m), GuardedBuffer::Placement::AgainstEnd);
-    std::vector<std::vector<float>> storage;
+// averages to zero over their output areas (u or v = 4 when halving, 2, 4, 6
+// when quartering; u = 4 and v = 2 for the 4x2 chroma form).
+TEST(InverseTransform, ReducedFormsIgnoreFrequenciesThatAverageToZero) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> value(-32768, 32767);
-    int ignored = 0;
-    for (int u = 0; u < m.U; ++u)
-        for (int v = 0; v < m.H; ++v) ignored += !m.reads(u, v);
-    if (ignored == 0) GTEST_SKIP() << m.name << " reads every coefficient";
-    for (Rows rows : rowSets(storage)) {
-        for (int trial = 0; trial < 50; ++trial) {
-            std::vector<int16_t> block(size_t(m.U * m.H));
-            for (auto& c : block) c = int16_t(value(rng) / 8);
-            std::memcpy(a.coefficients(), block.data(), block.size() * 2);
+    int reducedForms = 0;
+    for (const Member& m : members()) {
+        int ignored = 0;
+        for (int u = 0; u < m.U; ++u)
+            for (int v = 0; v < m.H; ++v) ignored += !m.reads(u, v);
+        if (ignored == 0) continue;
+        ++reducedForms;
+        GuardedBlock a(m, outputWidth(m), outputHeight(m), GuardedBuffer::Placement::AgainstEnd);
+        for (int trial = 0; trial < 200; ++trial) {
+            for (int i = 0; i < m.U * m.H; ++i) a.coefficients()[i] = int16_t(value(rng) / 8);
             a.clear();
-            m.run(a.out(), a.strideBytes(), a.coefficients(), rows.h, rows.v);
-            std::vector<uint8_t> first(static_cast<uint8_t*>(a.out()), static_cast<uint8_t*>(a.out()) + a.outBytes());
+            m.run(a.out(), a.strideBytes(), a.coefficients(), nullptr, nullptr);
+            const std::vector<uint8_t> first(static_cast<uint8_t*>(a.out()),
+                                             static_cast<uint8_t*>(a.out()) + a.outBytes());
             for (int u = 0; u < m.U; ++u)
                 for (int v = 0; v < m.H; ++v)
                     if (!m.reads(u, v)) a.coefficients()[u * m.H + v] = int16_t(value(rng));
             a.clear();
-            m.run(a.out(), a.strideBytes(), a.coefficients(), rows.h, rows.v);
-            EXPECT_EQ(0, std::memcmp(first.data(), a.out(), first.size())) << m.name;
+            m.run(a.out(), a.strideBytes(), a.coefficients(), nullptr, nullptr);
+            ASSERT_EQ(0, std::memcmp(first.data(), a.out(), first.size())) << m.name;
         }
     }
+    EXPECT_EQ(reducedForms, 3);
 }
-
-INSTANTIATE_TEST_SUITE_P(AllMembers, InverseTransformMember, ::testing::Range<size_t>(0, members().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return members()[info.param].name; });
 
 // ---------------------------------------------------------------------------
 // Worked examples.
