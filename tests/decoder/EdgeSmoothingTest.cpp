@@ -280,10 +280,9 @@ TEST_P(EdgeSmoothingMember, SingleColumnJobGetsOnlyHorizontalBoundaries) {
     EXPECT_GT(count, 0);
 }
 
-// A coded member given no side information smooths like the fixed member,
-// without reading the header.
+// A coded member given no side information smooths like the fixed member;
+// neither then reads the header.
 TEST_P(EdgeSmoothingMember, NullSideInformationSmoothsWithFixedWeights) {
-    if (bytes() == 0) GTEST_SKIP() << "the fixed member reads no side information";
     std::mt19937 rng(9);
     GuardedJob coded(shape(), 4, 3, bytes());
     GuardedJob fixed(shape(), 4, 3, 0);
