@@ -2,11 +2,12 @@
 // weight source.
 #include "decoder/EdgeSmoothing.h"
 
-#include <tmmintrin.h>
+#include <smmintrin.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vantorix::decoder {
 
@@ -31,14 +32,9 @@ struct BlockGeometry<EdgeBlockShape::Block12x6> {
     static constexpr int width = 12, height = 6;
 };
 
-// One weight pair as it is applied: s to the two neighbours, c to the centre.
-struct Weights {
-    uint32_t side;
-    uint32_t centre;
-};
-
-// The job's four coded pairs, or the fixed pair in all four when the member
-// has no codes (then any code reads as fixed).
+// The job's four weight pairs (low byte s for the two neighbours, high byte
+// c for the centre), or the fixed pair in all four when the member has no
+// codes.
 template <EdgeWeightSource source>
 struct WeightPairs {
     uint16_t pair[4];
@@ -51,11 +47,6 @@ struct WeightPairs {
                 pair[k] = job.frameHeader->edgeWeights.pair[k];
             }
         }
-    }
-
-    Weights operator[](unsigned code) const {
-        const uint16_t p = pair[code & 3u];
-        return {uint32_t(p & 0xffu), uint32_t(p >> 8)};
     }
 };
 
@@ -120,41 +111,86 @@ inline __m128i filterLanes(__m128i a, __m128i b, __m128i c0, __m128i side, __m12
     return _mm_srli_epi16(sum, 4);
 }
 
-// The same in 32 bits, low 16 bits kept, across the boundary between
-// row[x0 - 1] and row[x0] (neighbours row[x0 - 2] and row[x0 + 1]).
-inline void filterBoundary(uint16_t* row, size_t x0, Weights w) {
-    const uint32_t a = row[x0 - 2], b = row[x0 - 1], c0 = row[x0], d = row[x0 + 1];
-    row[x0 - 1] = uint16_t(((a + c0) * w.side + b * w.centre) >> 4);
-    row[x0] = uint16_t(((d + b) * w.side + c0 * w.centre) >> 4);
+// Pass 2 at one vertical boundary for `count` (2 or 4) consecutive rows,
+// one row per 32-bit lane: with a, b | c0, d the samples at x0 - 2 .. x0 + 1,
+//   b' = ((a + c0) * s + b * c) >> 4,   c0' = ((d + b) * s + c0 * c) >> 4
+// in 32-bit arithmetic (exact for any 16-bit samples and 8-bit weights), the
+// low 16 bits stored. side / centre hold each row's weights; unused when
+// `fixedWeights` (s = 4, c = 8).
+template <int count, bool fixedWeights>
+inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, __m128i side, __m128i centre) {
+    static_assert(count == 2 || count == 4, "rows come in groups of 4 or 2");
+    __m128i r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = i < count ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + size_t(i) * stride + x0 - 2))
+                         : _mm_setzero_si128();
+    // Transpose: lane i of a, b, c0, d is row i.
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
+    const __m128i t1 = _mm_unpacklo_epi16(r[2], r[3]);
+    const __m128i ab = _mm_unpacklo_epi32(t0, t1);
+    const __m128i cd = _mm_unpackhi_epi32(t0, t1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_unpacklo_epi16(ab, zero);
+    const __m128i b = _mm_unpackhi_epi16(ab, zero);
+    const __m128i c0 = _mm_unpacklo_epi16(cd, zero);
+    const __m128i d = _mm_unpackhi_epi16(cd, zero);
+    __m128i newB, newC;
+    if constexpr (fixedWeights) {
+        newB = _mm_add_epi32(_mm_slli_epi32(_mm_add_epi32(a, c0), 2), _mm_slli_epi32(b, 3));
+        newC = _mm_add_epi32(_mm_slli_epi32(_mm_add_epi32(d, b), 2), _mm_slli_epi32(c0, 3));
+    } else {
+        newB = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(a, c0), side), _mm_mullo_epi32(b, centre));
+        newC = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(d, b), side), _mm_mullo_epi32(c0, centre));
+    }
+    // Each row's two new samples as one 32-bit value: b' low, c0' high.
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(newB, 4), _mm_set1_epi32(0xffff)),
+                                       _mm_slli_epi32(_mm_srli_epi32(newC, 4), 16));
+    auto store = [&](int i, int32_t value) { std::memcpy(row0 + size_t(i) * stride + x0 - 1, &value, sizeof value); };
+    store(0, _mm_cvtsi128_si32(pairs));
+    store(1, _mm_extract_epi32(pairs, 1));
+    if constexpr (count == 4) {
+        store(2, _mm_extract_epi32(pairs, 2));
+        store(3, _mm_extract_epi32(pairs, 3));
+    }
 }
 
 template <EdgeBlockShape shape, EdgeWeightSource source>
-void smooth(DecodeJob* job) {
-    constexpr int blockWidth = BlockGeometry<shape>::width;
-    constexpr int blockHeight = BlockGeometry<shape>::height;
-    constexpr int macroblockWidth = 2 * blockWidth;
-    constexpr int segmentWidth = source == EdgeWeightSource::TwoByte ? blockWidth / 2 : blockWidth;
-    using Lanes = SegmentLanes<macroblockWidth, segmentWidth>;
+struct EdgeSmoother {
+    static constexpr int blockWidth = BlockGeometry<shape>::width;
+    static constexpr int blockHeight = BlockGeometry<shape>::height;
+    static constexpr int macroblockWidth = 2 * blockWidth;
+    static constexpr bool coded = source != EdgeWeightSource::Fixed;
+    using Lanes = SegmentLanes<macroblockWidth, source == EdgeWeightSource::TwoByte ? blockWidth / 2 : blockWidth>;
 
-    const size_t rows = job->macroblockRows;
-    const size_t columns = job->macroblocksPerRow;
-    const size_t stride = job->yStride;
-    const size_t pitch = job->macroblockPitch;
-    uint16_t* const plane = job->yPlane;
-    const uint8_t* const sideInfo = job->sideInfo;
-    if (rows < 2) return;
-    const WeightPairs<source> pairs(*job);
+    uint16_t* plane;
+    size_t stride;
+    size_t rows;
+    size_t columns;
+    const uint8_t* sideInfo;
+    size_t pitch;
+    WeightPairs<source> pairs;
 
-    // Pass 1: boundary above macroblock row j, rows r - 1 and r.
-    for (size_t j = 1; j < rows; ++j) {
+    explicit EdgeSmoother(const DecodeJob& job)
+        : plane(job.yPlane),
+          stride(job.yStride),
+          rows(job.macroblockRows),
+          columns(job.macroblocksPerRow),
+          sideInfo(job.sideInfo),
+          pitch(job.macroblockPitch),
+          pairs(job) {}
+
+    // Pass 1: the boundary above macroblock row j (rows r - 1 and r, with
+    // r - 2 and r + 1 as neighbours), eight columns per vector, weighted by
+    // the top-edge codes of the macroblocks of row j.
+    void rowBoundary(size_t j) const {
         const size_t r = j * blockHeight;
         uint16_t* const rowA = plane + (r - 2) * stride;
         uint16_t* const rowB = plane + (r - 1) * stride;
         uint16_t* const rowC = plane + r * stride;
         uint16_t* const rowD = plane + (r + 1) * stride;
+        __m128i weightLanes = _mm_set1_epi16(int16_t(pairs.pair[0]));
         for (size_t m = 0; m < columns; ++m) {
-            __m128i weightLanes = _mm_set1_epi16(int16_t(pairs.pair[0]));
-            if constexpr (source != EdgeWeightSource::Fixed) {
+            if constexpr (coded) {
                 const MacroblockCodes codes = readCodes<source>(sideInfo, j * pitch + m);
                 weightLanes = _mm_setr_epi16(int16_t(pairs.pair[codes.top[0]]), int16_t(pairs.pair[codes.top[1]]),
                                              int16_t(pairs.pair[codes.top[2]]), int16_t(pairs.pair[codes.top[3]]), 0,
@@ -162,7 +198,7 @@ void smooth(DecodeJob* job) {
             }
             for (int g = 0; g < Lanes::groups; ++g) {
                 __m128i group = weightLanes;
-                if constexpr (source != EdgeWeightSource::Fixed) {
+                if constexpr (coded) {
                     group = _mm_shuffle_epi8(weightLanes,
                                              _mm_load_si128(reinterpret_cast<const __m128i*>(Lanes::masks[g].data())));
                 }
@@ -179,27 +215,59 @@ void smooth(DecodeJob* job) {
         }
     }
 
-    // Pass 2: in the inner macroblock rows, the two vertical boundaries of
-    // every macroblock but the last, one sample row at a time.
-    if (rows < 3 || columns < 2) return;
-    for (size_t j = 1; j + 1 < rows; ++j) {
-        for (int y = 0; y < blockHeight; ++y) {
-            uint16_t* const row = plane + (j * blockHeight + y) * stride;
-            const int half = y < blockHeight / 2 ? 0 : 1;
-            for (size_t m = 0; m + 1 < columns; ++m) {
-                Weights between = pairs[0];
-                Weights right = pairs[0];
-                if constexpr (source != EdgeWeightSource::Fixed) {
-                    const MacroblockCodes codes = readCodes<source>(sideInfo, j * pitch + m);
-                    between = pairs[codes.between[half]];
-                    right = pairs[codes.right[half]];
+    // Pass 2 of inner macroblock row j: in every macroblock but the last,
+    // the edge between the two blocks and the right edge. Four rows at a
+    // time (the last group of a 6-row block is two rows), each group along
+    // the whole row before the next, so that the rows in flight stay few
+    // (plane rows are often a power of two apart).
+    void columnBoundaries(size_t j) const {
+        uint16_t* const rows0 = plane + j * blockHeight * stride;
+        rowGroup<0>(j, rows0);
+        rowGroup<4>(j, rows0);
+        if constexpr (blockHeight == 12) rowGroup<8>(j, rows0);
+    }
+
+    // A row takes the weights of its half of the block (rows below
+    // blockHeight / 2 the upper pair); a group that straddles the middle
+    // mixes the two pairs lane by lane.
+    template <int firstRow>
+    void rowGroup(size_t j, uint16_t* rows0) const {
+        constexpr int count = blockHeight - firstRow < 4 ? blockHeight - firstRow : 4;
+        constexpr int middle = blockHeight / 2;
+        constexpr int lowerLanes = (firstRow + 0 >= middle ? 0x03 : 0) | (firstRow + 1 >= middle ? 0x0c : 0) |
+                                   (firstRow + 2 >= middle ? 0x30 : 0) | (firstRow + 3 >= middle ? 0xc0 : 0);
+        uint16_t* const group = rows0 + size_t(firstRow) * stride;
+        __m128i side[2] = {}, centre[2] = {};  // [between, right]
+        for (size_t m = 0; m + 1 < columns; ++m) {
+            if constexpr (coded) {
+                const MacroblockCodes codes = readCodes<source>(sideInfo, j * pitch + m);
+                const uint8_t* edgeCodes[2] = {codes.between, codes.right};
+                for (int e = 0; e < 2; ++e) {
+                    const __m128i pair =
+                        _mm_blend_epi16(_mm_set1_epi32(int32_t(pairs.pair[edgeCodes[e][0]])),
+                                        _mm_set1_epi32(int32_t(pairs.pair[edgeCodes[e][1]])), lowerLanes);
+                    side[e] = _mm_and_si128(pair, _mm_set1_epi32(0xff));
+                    centre[e] = _mm_srli_epi32(pair, 8);
                 }
-                filterBoundary(row, m * macroblockWidth + blockWidth, between);
-                filterBoundary(row, (m + 1) * macroblockWidth, right);
             }
+            filterColumn<count, !coded>(group, stride, m * macroblockWidth + blockWidth, side[0], centre[0]);
+            filterColumn<count, !coded>(group, stride, (m + 1) * macroblockWidth, side[1], centre[1]);
         }
     }
-}
+
+    // Both passes, interleaved so that a macroblock row is still in cache
+    // for its second pass: macroblock row j - 1 gets its vertical
+    // boundaries as soon as both of its horizontal ones are done. That gives
+    // the samples of running pass 1 to completion first, because pass 1 of
+    // the boundaries further down never reads a row that pass 2 of a row
+    // above them writes.
+    void run() const {
+        for (size_t j = 1; j < rows; ++j) {
+            rowBoundary(j);
+            if (j >= 2) columnBoundaries(j - 1);
+        }
+    }
+};
 
 }  // namespace
 
@@ -209,10 +277,10 @@ void smoothBlockEdges(DecodeJob* job) {
     // side information; a coded member given one smooths with the fixed
     // weights rather than read through it.
     if (weights != EdgeWeightSource::Fixed && job->sideInfo == nullptr) {
-        smooth<shape, EdgeWeightSource::Fixed>(job);
+        EdgeSmoother<shape, EdgeWeightSource::Fixed>(*job).run();
         return;
     }
-    smooth<shape, weights>(job);
+    EdgeSmoother<shape, weights>(*job).run();
 }
 
 #define VANTORIX_INSTANTIATE_EDGE_SMOOTHING(shape, weights) \
