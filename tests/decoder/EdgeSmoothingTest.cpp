@@ -172,8 +172,13 @@ public:
     // The plane as a vector with the full last row (padding as sentinels).
     std::vector<uint16_t> snapshot() {
         std::vector<uint16_t> v(size_t(height()) * stride_, kSentinel);
-        std::memcpy(v.data(), plane(), planeSamples() * 2);
+        if (planeSamples() > 0) std::memcpy(v.data(), plane(), planeSamples() * 2);
         return v;
+    }
+
+    // Whether the plane holds `want` (a snapshot-shaped vector).
+    bool holds(const std::vector<uint16_t>& want) {
+        return planeSamples() == 0 || std::memcmp(want.data(), plane(), planeSamples() * 2) == 0;
     }
 
     std::vector<uint16_t> expected() {
@@ -236,7 +241,7 @@ TEST_P(EdgeSmoothingMember, MatchesStatementOnRandomJobs) {
             }
             const std::vector<uint16_t> want = g.expected();
             g.run();
-            ASSERT_EQ(0, std::memcmp(want.data(), g.plane(), g.planeSamples() * 2))
+            ASSERT_TRUE(g.holds(want))
                 << shape().name << " bytes " << bytes() << " R " << size[0] << " K " << size[1] << " trial "
                 << trial;
             if (inRange) {
@@ -292,7 +297,7 @@ TEST_P(EdgeSmoothingMember, NullSideInformationSmoothsWithFixedWeights) {
     coded.job()->sideInfo = nullptr;
     coded.job()->frameHeader = nullptr;
     coded.run();
-    EXPECT_EQ(0, std::memcmp(want.data(), coded.plane(), coded.planeSamples() * 2));
+    EXPECT_TRUE(coded.holds(want));
 }
 
 std::string memberName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
@@ -385,7 +390,7 @@ TEST(EdgeSmoothing, EachCodeGovernsItsSegment) {
             for (const auto& [row, col] : diff)
                 EXPECT_TRUE(row >= rect.row0 && row <= rect.row1 && col >= rect.col0 && col <= rect.col1)
                     << shape.name << " code " << std::hex << cc.value << std::dec << " at " << row << "," << col;
-            EXPECT_EQ(0, std::memcmp(want.data(), g.plane(), g.planeSamples() * 2));
+            EXPECT_TRUE(g.holds(want));
         }
     }
 }
