@@ -209,21 +209,15 @@ private:
     GuardedBuffer coeffs_;
 };
 
-int outputWidth(const Member& m) {
+// Output size (W_out, H_out), as the reference passes produce it.
+std::pair<int, int> outputSize(const Member& m) {
     int w, h;
     std::vector<int16_t> zero(size_t(m.U * m.H), 0);
-    Rows rows = m.uses.empty() ? Rows{} : rowsOf(m, m.uses[0]);
-    expected(m, zero.data(), rows, w, h);
-    return w;
+    expected(m, zero.data(), m.uses.empty() ? Rows{} : rowsOf(m, m.uses[0]), w, h);
+    return {w, h};
 }
-
-int outputHeight(const Member& m) {
-    int w, h;
-    std::vector<int16_t> zero(size_t(m.U * m.H), 0);
-    Rows rows = m.uses.empty() ? Rows{} : rowsOf(m, m.uses[0]);
-    expected(m, zero.data(), rows, w, h);
-    return h;
-}
+int outputWidth(const Member& m) { return outputSize(m).first; }
+int outputHeight(const Member& m) { return outputSize(m).second; }
 
 class InverseTransformMember : public ::testing::TestWithParam<size_t> {
 protected:
