@@ -23,7 +23,7 @@ struct Float4 {
     VANTORIX_TRANSFORM_INLINE explicit Float4(__m128 value) : v(value) {}
     // Broadcast, so that constants read the same in scalar and vector code:
     // x * 1.5f is a float product in one and four lane products in the other.
-    VANTORIX_TRANSFORM_INLINE Float4(float value) : v(_mm_set1_ps(value)) {}  // NOLINT(runtime/explicit)
+    VANTORIX_TRANSFORM_INLINE Float4(float value) : v(_mm_set1_ps(value)) {}
 
     friend VANTORIX_TRANSFORM_INLINE Float4 operator+(Float4 a, Float4 b) { return Float4(_mm_add_ps(a.v, b.v)); }
     friend VANTORIX_TRANSFORM_INLINE Float4 operator-(Float4 a, Float4 b) { return Float4(_mm_sub_ps(a.v, b.v)); }

@@ -67,19 +67,19 @@ void fill(Pattern pattern, int16_t* c, int U, int H, std::mt19937& rng) {
     }
 }
 
-// Output and coefficient buffers against guard pages: the last output sample
-// is the last accessible one, the coefficient block ends (or starts) at a
-// guard page. Rows are 3 samples wider than the block so the sentinels there
-// show a write beyond the row.
+// Output and coefficient buffers against guard pages, both ending at one
+// (AgainstEnd: the last output sample is the last accessible byte) or both
+// starting after one (AgainstStart). Rows are 3 samples wider than the block
+// so the sentinels there show a write beyond the row.
 class GuardedBlock {
 public:
-    GuardedBlock(const Member& m, int width, int height, GuardedBuffer::Placement coefficientPlacement)
+    GuardedBlock(const Member& m, int width, int height, GuardedBuffer::Placement placement)
         : luma_(m.luma),
           width_(width),
           height_(height),
           stride_(width + 3),
-          out_(sizeof(uint16_t) * size_t((height - 1) * stride_ + width)),
-          coeffs_(sizeof(int16_t) * size_t(m.U * m.H), coefficientPlacement) {}
+          out_(sizeof(uint16_t) * size_t((height - 1) * stride_ + width), placement),
+          coeffs_(sizeof(int16_t) * size_t(m.U * m.H), placement) {}
 
     int16_t* coefficients() { return coeffs_.as<int16_t>(); }
     void* out() { return out_.data(); }
