@@ -1,6 +1,7 @@
 // Throughput of the inverse transforms in blocks per second (items/s),
-// beside plain scalar separable matrix inverse DCTs of the same block sizes
-// in float and in double (Baseline/...), measured in the same run.
+// beside two baselines measured in the same run: plain scalar separable
+// matrix inverse DCTs of the same block sizes in float and in double, and the
+// same butterflies as the members evaluated one float at a time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -134,6 +135,45 @@ BENCHMARK_CAPTURE(BaselineFloat, ScalarMatrixIdct8x4, 8, 4);
 BENCHMARK_CAPTURE(BaselineFloat, ScalarMatrixIdct12x12, 12, 12);
 BENCHMARK_CAPTURE(BaselineDouble, ScalarMatrixIdct12x12, 12, 12);
 BENCHMARK_CAPTURE(BaselineFloat, ScalarMatrixIdct12x6, 12, 6);
+
+// The members' own passes on scalar floats: what the 4-lane form gains.
+template <class Row, class Column, int H, class Sample>
+void scalarPasses(Sample* out, int32_t strideBytes, const int16_t* c, const float* h, const float* v) {
+    constexpr int W = Row::outputs, Hout = Column::outputs;
+    float w[W][H];
+    for (int k = 0; k < H; ++k) {
+        float x[Row::inputs];
+        for (int u = 0; u < Row::inputs; ++u) x[u] = float(c[u * H + k]) * h[u];
+        float o[W];
+        Row::template run<float>(x, o);
+        for (int i = 0; i < W; ++i) w[i][k] = o[i];
+    }
+    for (int i = 0; i < W; ++i) {
+        float y[H];
+        for (int k = 0; k < H; ++k) y[k] = w[i][k] * v[k];
+        float o[Hout];
+        Column::template run<float>(y, o);
+        for (int r = 0; r < Hout; ++r) {
+            auto* row = reinterpret_cast<Sample*>(reinterpret_cast<uint8_t*>(out) + r * strideBytes);
+            row[i] = roundLuma(o[r]);
+        }
+    }
+}
+
+void BaselineScalarButterflies8x8(benchmark::State& state) {
+    const TransformScaleRows rows = lumaScaleRows(CodingProfile::MultiStream8x8, DecodeScale::Full);
+    runTransform<uint16_t>(state, 8, 8, [rows](uint16_t* out, int32_t stride, const int16_t* c) {
+        scalarPasses<Butterfly8, Butterfly8, 8>(out, stride, c, rows.horizontal, rows.vertical);
+    });
+}
+void BaselineScalarButterflies12x12(benchmark::State& state) {
+    const TransformScaleRows rows = lumaScaleRows(CodingProfile::MultiStream12x12, DecodeScale::Full);
+    runTransform<uint16_t>(state, 12, 12, [rows](uint16_t* out, int32_t stride, const int16_t* c) {
+        scalarPasses<Butterfly12, Butterfly12, 12>(out, stride, c, rows.horizontal, rows.vertical);
+    });
+}
+BENCHMARK(BaselineScalarButterflies8x8);
+BENCHMARK(BaselineScalarButterflies12x12);
 
 }  // namespace
 
