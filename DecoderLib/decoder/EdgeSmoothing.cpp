@@ -256,11 +256,12 @@ struct EdgeSmoother {
     }
 
     // Both passes, interleaved so that a macroblock row is still in cache
-    // for its second pass: macroblock row j - 1 gets its vertical
-    // boundaries as soon as both of its horizontal ones are done. That gives
-    // the samples of running pass 1 to completion first, because pass 1 of
-    // the boundaries further down never reads a row that pass 2 of a row
-    // above them writes.
+    // for its second pass: row j - 1 gets its vertical boundaries right after
+    // its lower horizontal boundary j. The samples are those of running
+    // pass 1 over the whole job first, since pass 2 of row j - 1 reads and
+    // writes only that row's samples, which the later horizontal boundaries
+    // (j + 1 onwards, rows (j + 1) * blockHeight - 2 and below) neither read
+    // nor write.
     void run() const {
         for (size_t j = 1; j < rows; ++j) {
             rowBoundary(j);
