@@ -10,6 +10,13 @@
 // table and its scan; blockDecoderMember gives them for every multi-stream
 // (profile, scale) and component, and decodeBlock runs a member with all of
 // them as compile-time constants.
+//
+// A kernel calls initBitReader once per job (FrameHeader::streamCount, the
+// job's streamOffset and streamSize), then per macroblock decodeBlock for
+// luma block 0 and 1 (luma chain, DecodeConstants::lumaDequantFixed), C1 and
+// C2 (their chains, chromaDequantFixed), and readBits(reader, sideInfoBits)
+// when sideInfoBits is not 0. The blocks hold the noise fill (or zeros)
+// beforehand; a block of the DC-only form needs one entry.
 #pragma once
 
 #include <cstdint>
