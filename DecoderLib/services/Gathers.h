@@ -1,0 +1,59 @@
+// Gathers: 8 lanes loaded from 8 addresses, one lane at a time in lane order
+// 0 to 7 (the processor has no gather instruction). Lane i's address is
+// base + index[i] × scale bytes, index[i] and scale signed 32-bit values,
+// sign-extended and multiplied in 64 bits. Loads need no alignment. Every
+// address that a gather reads must be readable; the masked form reads only the
+// addresses of the selected lanes, so an unselected lane may point anywhere.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "services/LaneView.h"
+#include "services/VectorMemory.h"
+
+namespace vantorix::simd {
+
+namespace detail {
+
+VANTORIX_SIMD_INLINE const void* laneAddress(const void* base, int32_t index, int32_t scale) {
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) +
+                                         uintptr_t(int64_t(index) * int64_t(scale)));
+}
+
+// The masked gather on the lane views: a selected lane (mask bit 31 set) loads
+// its 4 bytes; an unselected one copies its src lane and reads no other memory.
+VANTORIX_SIMD_INLINE LaneView256 gatherLanes(const LaneView256& src, const void* base, const LaneView256& index,
+                                             const LaneView256& mask, int32_t scale) {
+    LaneView256 out;
+    for (int i = 0; i < 8; ++i) {
+        const void* from = mask.i32[i] < 0 ? laneAddress(base, index.i32[i], scale) : &src.u32[i];
+        std::memcpy(&out.u32[i], from, 4);
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// gather32(base, index, scale): lane i = the f32 at base + index[i] × scale bytes.
+VANTORIX_SIMD_INLINE Float8 gather32(const float* base, Int256 index, int32_t scale) {
+    const LaneView256 lanes = toLanes(index);
+    LaneView256 out;
+    for (int i = 0; i < 8; ++i) std::memcpy(&out.f32[i], detail::laneAddress(base, lanes.i32[i], scale), 4);
+    return load<Float8>(&out);
+}
+
+// gatherMasked32(src, base, index, mask, scale): lane i = the 4 bytes at
+// base + index[i] × scale if bit 31 of mask[i] is set, else src[i]; an
+// unselected lane's address is not read. The float form reads its mask lanes
+// as integers too (−0.0 selects). With VecGatherAll as mask every lane loads.
+VANTORIX_SIMD_INLINE Int256 gatherMasked32(Int256 src, const void* base, Int256 index, Int256 mask, int32_t scale) {
+    const LaneView256 out = detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale);
+    return load<Int256>(&out);
+}
+VANTORIX_SIMD_INLINE Float8 gatherMasked32(Float8 src, const void* base, Int256 index, Float8 mask, int32_t scale) {
+    const LaneView256 out = detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale);
+    return load<Float8>(&out);
+}
+
+}  // namespace vantorix::simd

@@ -1,0 +1,62 @@
+// Loads, stores and scalar extraction. Memory operands are plain pointers and
+// need no alignment; every store writes exactly the bytes it names and nothing
+// around them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "services/VectorTypes.h"
+
+namespace vantorix::simd {
+
+// load<V>(p): the 16 (Float4, Int128) or 32 (Float8, Int256) bytes at p.
+template <class V>
+VANTORIX_SIMD_INLINE V load(const void* p) {
+    if constexpr (std::is_same_v<V, Float4>) {
+        return {_mm_loadu_ps(static_cast<const float*>(p))};
+    } else if constexpr (std::is_same_v<V, Float8>) {
+        return {_mm256_loadu_ps(static_cast<const float*>(p))};
+    } else if constexpr (std::is_same_v<V, Int128>) {
+        return {_mm_loadu_si128(static_cast<const __m128i*>(p))};
+    } else if constexpr (std::is_same_v<V, Int256>) {
+        return {_mm256_loadu_si256(static_cast<const __m256i*>(p))};
+    } else {
+        static_assert(detail::kNotAVector<V>, "load<V>: V is Float4, Float8, Int128 or Int256");
+    }
+}
+
+// store(p, v): all 16 or 32 bytes of v to p.
+VANTORIX_SIMD_INLINE void store(void* p, Float4 v) { _mm_storeu_ps(static_cast<float*>(p), v.raw); }
+VANTORIX_SIMD_INLINE void store(void* p, Float8 v) { _mm256_storeu_ps(static_cast<float*>(p), v.raw); }
+VANTORIX_SIMD_INLINE void store(void* p, Int128 v) { _mm_storeu_si128(static_cast<__m128i*>(p), v.raw); }
+VANTORIX_SIMD_INLINE void store(void* p, Int256 v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v.raw); }
+
+// loadUnaligned(p): the 16 bytes at p, as load<Int128>; the form for data that
+// may straddle a cache line.
+VANTORIX_SIMD_INLINE Int128 loadUnaligned(const void* p) {
+    return {_mm_lddqu_si128(static_cast<const __m128i*>(p))};
+}
+
+// storeLow32(p, v): bytes 0–3 of v (32-bit lane 0) to p; nothing else.
+VANTORIX_SIMD_INLINE void storeLow32(void* p, Int128 v) {
+    const int32_t lane = _mm_cvtsi128_si32(v.raw);
+    std::memcpy(p, &lane, sizeof lane);
+}
+
+// storeLow64(p, v): bytes 0–7 of v (64-bit lane 0) to p; nothing else.
+VANTORIX_SIMD_INLINE void storeLow64(void* p, Int128 v) { _mm_storel_epi64(static_cast<__m128i*>(p), v.raw); }
+
+// storeFirst(p, v): lane 0 of v to *p; nothing else.
+VANTORIX_SIMD_INLINE void storeFirst(float* p, Float4 v) { _mm_store_ss(p, v.raw); }
+
+// firstLane32(v): 32-bit lane 0 as a signed scalar.
+VANTORIX_SIMD_INLINE int32_t firstLane32(Int128 v) { return _mm_cvtsi128_si32(v.raw); }
+
+// firstLane64(v): 64-bit lane 0 as a signed scalar.
+VANTORIX_SIMD_INLINE int64_t firstLane64(Int128 v) { return _mm_cvtsi128_si64(v.raw); }
+
+// broadcastLoad(p): *p in all 4 lanes.
+VANTORIX_SIMD_INLINE Float4 broadcastLoad(const float* p) { return {_mm_broadcast_ss(p)}; }
+
+}  // namespace vantorix::simd
