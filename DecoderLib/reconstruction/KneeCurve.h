@@ -50,7 +50,7 @@ inline simd::Float8 kneeLuma(simd::Float8 x, const KneeCurveParams& c) {
     using namespace simd;
     const Float8 linear = add(mul(x, c.lowSlope), c.lowOffset);
     const Float8 quadratic = add(mul(add(mul(x, c.highSquare), c.highSlope), x), c.highOffset);
-    return blendLanes(quadratic, linear, lessThanMask(x, c.threshold));
+    return selectLanes(quadratic, linear, lessThanMask(x, c.threshold));
 }
 
 // Chroma form, per lane:
@@ -66,7 +66,7 @@ inline simd::Float8 kneeChroma(simd::Float8 x, const KneeCurveParams& c) {
     const Float8 x4 = mul(x, VecFour);
     const Float8 t = add(max(x4, sub(VecZero, x4)), c.threshold);
     const Float8 q = add(add(mul(t, c.highSlope), c.highOffset), mul(mul(t, t), c.highSquare));
-    const Float8 sign = blendLanes(VecHalf, VecMinusHalf, negativeMask(x));
+    const Float8 sign = selectLanes(VecHalf, VecMinusHalf, negativeMask(x));
     return mul(sub(q, c.chromaZero), sign);
 }
 

@@ -1,7 +1,6 @@
-// Per-lane selection masks for blendLanes, composed from the vector layer's
-// float operations (the layer offers no float compare). blendLanes reads only
-// bit 31 of each mask lane, so a mask here is any vector whose lane sign bits
-// carry the predicate.
+// Per-lane selection on sign-bit masks, composed from the vector layer's
+// operations (the layer offers no float compare). A mask is any vector whose
+// lane sign bits carry the predicate; selectLanes reads only those bits.
 #pragma once
 
 #include "services/VectorLayer.h"
@@ -24,5 +23,19 @@ inline simd::Float8 lessThanMask(simd::Float8 a, simd::Float8 b) {
 // Bit 31 of lane i is set exactly when x[i] < 0: set for negative values and
 // −∞, clear for −0, +0 and NaN (min returns its second operand, +0, for those).
 inline simd::Float8 negativeMask(simd::Float8 x) { return simd::min(x, simd::VecZero); }
+
+// selectLanes(a, b, mask): lane i = bit 31 of mask[i] set ? b[i] : a[i], the
+// per-lane result of the layer's blendLanes. Composed from byte operations
+// because GCC 12 without AVX2 lowers blendLanes (vblendvps) to a chain of
+// per-lane branches, which costs several times more on data whose predicate
+// varies: here byte 3 of each mask lane (holding bit 31) is copied to the
+// lane's four bytes and the bytes are blended on their bit 7.
+inline simd::Float8 selectLanes(simd::Float8 a, simd::Float8 b, simd::Float8 mask) {
+    using namespace simd;
+    const Int256 signByteOfLane =
+        setLanes32(0x03030303, 0x07070707, 0x0b0b0b0b, 0x0f0f0f0f, 0x03030303, 0x07070707, 0x0b0b0b0b, 0x0f0f0f0f);
+    const Int256 laneMask = shuffleBytes(bitCast<Int256>(mask), signByteOfLane);
+    return bitCast<Float8>(blendBytes(bitCast<Int256>(a), bitCast<Int256>(b), laneMask));
+}
 
 }  // namespace vantorix::reconstruction
