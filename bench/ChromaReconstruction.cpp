@@ -75,8 +75,8 @@ ChromaWeights bilinearWeights() {
 
 void reportPixels(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
-    state.counters["Mpixel/s"] = benchmark::Counter(kPixels * 1e-6 * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(kPixels * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // ---------------------------------------------------------------------------
@@ -211,19 +211,23 @@ void scalarGuided(int16_t* c1Out, int16_t* c2Out, const uint16_t* yRow, const in
                 } else {
                     const int left = own ? j - 1 : j;  // cell column of the left neighbour
                     out[column] = int16_t((scalarEstimate(cRow[left], cRow[left + 1], Y(0, column - 1), Y(0, column),
-                                                          Y(0, column + 1), floor) + 2) >> 2);
+                                                          Y(0, column + 1), floor) +
+                                           2) >>
+                                          2);
                 }
                 continue;
             }
             const int16_t* A = oddRow ? cRow - kStrideC : cRow;
             const int16_t* B = oddRow ? cRow : cRow + kStrideC;
             if (column % 2 == own) {
-                out[column] = int16_t(
-                    (scalarEstimate(A[j], B[j], Y(-1, column), Y(0, column), Y(1, column), floor) + 2) >> 2);
+                out[column] =
+                    int16_t((scalarEstimate(A[j], B[j], Y(-1, column), Y(0, column), Y(1, column), floor) + 2) >> 2);
             } else {
                 const int left = own ? j - 1 : j, right = left + 1;
-                const int w1 = scalarEstimate(A[left], B[right], Y(-1, column - 1), Y(0, column), Y(1, column + 1), floor);
-                const int w2 = scalarEstimate(B[left], A[right], Y(1, column - 1), Y(0, column), Y(-1, column + 1), floor);
+                const int w1 =
+                    scalarEstimate(A[left], B[right], Y(-1, column - 1), Y(0, column), Y(1, column + 1), floor);
+                const int w2 =
+                    scalarEstimate(B[left], A[right], Y(1, column - 1), Y(0, column), Y(-1, column + 1), floor);
                 out[column] = int16_t((w1 + w2 + 4) >> 3);
             }
         }
@@ -244,9 +248,10 @@ void LumaRatioPlain(benchmark::State& state) {
     const simd::Int256 black = broadcastTruncated16(kBlack), floor = broadcastTruncated16(kFloor);
     for (auto _ : state)
         walkBlocks([&](int32_t row, int32_t column) {
-            CellBlock block = upsampleChromaRatio(makePlanePosition(Picture::kOriginY + row, kBorder + column),
-                                                  makePlanePosition(Picture::kOriginC + row / 2, kBorder / 2 + column / 2),
-                                                  p.y.data(), p.c1.data(), p.c2.data(), kStrideY, kStrideC, black, floor);
+            CellBlock block =
+                upsampleChromaRatio(makePlanePosition(Picture::kOriginY + row, kBorder + column),
+                                    makePlanePosition(Picture::kOriginC + row / 2, kBorder / 2 + column / 2),
+                                    p.y.data(), p.c1.data(), p.c2.data(), kStrideY, kStrideC, black, floor);
             benchmark::DoNotOptimize(block);
         });
     reportPixels(state);
@@ -271,10 +276,10 @@ void LumaRatioCurve(benchmark::State& state) {
     const simd::Float8 black = simd::broadcast<simd::Float8>(kBlack), floor = simd::broadcast<simd::Float8>(kFloor);
     for (auto _ : state)
         walkBlocks([&](int32_t row, int32_t column) {
-            CellBlock block = upsampleChromaRatioCurve(
-                makePlanePosition(Picture::kOriginY + row, kBorder + column),
-                makePlanePosition(Picture::kOriginC + row / 2, kBorder / 2 + column / 2), p.y.data(), p.c1.data(),
-                p.c2.data(), kStrideY, kStrideC, curve, black, floor);
+            CellBlock block =
+                upsampleChromaRatioCurve(makePlanePosition(Picture::kOriginY + row, kBorder + column),
+                                         makePlanePosition(Picture::kOriginC + row / 2, kBorder / 2 + column / 2),
+                                         p.y.data(), p.c1.data(), p.c2.data(), kStrideY, kStrideC, curve, black, floor);
             benchmark::DoNotOptimize(block);
         });
     reportPixels(state);
@@ -304,11 +309,10 @@ void Weighted(benchmark::State& state) {
         walkBlocks([&](int32_t row, int32_t column) {
             const PlanePosition posY = makePlanePosition(Picture::kOriginY + row - 2, kBorder + column - 2);
             const PlanePosition posC = makePlanePosition(Picture::kOriginC + row / 2 - 1, kBorder / 2 + column / 2 - 1);
-            CellBlock block =
-                Curve ? upsampleChromaWeightedCurve(posY, posC, p.y.data(), p.c1.data(), p.c2.data(), kStrideY,
-                                                    kStrideC, curve, black, floor, w, w)
-                      : upsampleChromaWeighted(posY, posC, p.y.data(), p.c1.data(), p.c2.data(), kStrideY, kStrideC,
-                                               black, floor, w, w);
+            CellBlock block = Curve ? upsampleChromaWeightedCurve(posY, posC, p.y.data(), p.c1.data(), p.c2.data(),
+                                                                  kStrideY, kStrideC, curve, black, floor, w, w)
+                                    : upsampleChromaWeighted(posY, posC, p.y.data(), p.c1.data(), p.c2.data(), kStrideY,
+                                                             kStrideC, black, floor, w, w);
             benchmark::DoNotOptimize(block);
         });
     reportPixels(state);

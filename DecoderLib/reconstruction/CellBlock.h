@@ -3,6 +3,7 @@
 // and C2 values of their four sites, one 8-lane vector per site and channel.
 #pragma once
 
+#include "reconstruction/KernelInline.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -36,7 +37,8 @@ static_assert(sizeof(CellBlock) == 12 * sizeof(simd::Float8), "CellBlock is twel
 // One row of 16 pixels from its even-pixel and odd-pixel site vectors:
 // first8 = {even0, odd0, even1, odd1, even2, odd2, even3, odd3}, last8 the
 // same from lanes 4-7.
-inline void interleaveSites(simd::Float8 even, simd::Float8 odd, simd::Float8& first8, simd::Float8& last8) {
+VANTORIX_KERNEL_INLINE void interleaveSites(simd::Float8 even, simd::Float8 odd, simd::Float8& first8,
+                                            simd::Float8& last8) {
     using namespace simd;
     const Float8 low = unpackLo(even, odd);   // e0 o0 e1 o1 | e4 o4 e5 o5
     const Float8 high = unpackHi(even, odd);  // e2 o2 e3 o3 | e6 o6 e7 o7

@@ -44,11 +44,21 @@ inline void fillLuma(Plane<uint16_t>& plane, Pattern pattern, std::mt19937& rng)
         for (int32_t c = 0; c < plane.stride; ++c) {
             int v = 0;
             switch (pattern) {
-                case Pattern::Noise: v = any(rng); break;
-                case Pattern::Flat: v = flat; break;
-                case Pattern::Ramp: v = 2048 + slopeX * c + slopeY * r; break;
-                case Pattern::Edges: v = ((c >= edgeColumn) != (r % 3 == 0)) ? 3900 : 150 + any(rng) % 8; break;
-                case Pattern::Extremes16: v = extremes[rng() % 7]; break;
+                case Pattern::Noise:
+                    v = any(rng);
+                    break;
+                case Pattern::Flat:
+                    v = flat;
+                    break;
+                case Pattern::Ramp:
+                    v = 2048 + slopeX * c + slopeY * r;
+                    break;
+                case Pattern::Edges:
+                    v = ((c >= edgeColumn) != (r % 3 == 0)) ? 3900 : 150 + any(rng) % 8;
+                    break;
+                case Pattern::Extremes16:
+                    v = extremes[rng() % 7];
+                    break;
             }
             plane.at(r, c) = uint16_t(pattern == Pattern::Extremes16 ? v : std::min(std::max(v, 0), 4095));
         }
@@ -64,11 +74,21 @@ inline void fillChroma(Plane<int16_t>& plane, Pattern pattern, std::mt19937& rng
         for (int32_t c = 0; c < plane.stride; ++c) {
             int v = 0;
             switch (pattern) {
-                case Pattern::Noise: v = any(rng); break;
-                case Pattern::Flat: v = flat; break;
-                case Pattern::Ramp: v = slopeX * c + slopeY * r - 300; break;
-                case Pattern::Edges: v = (c % 5 < 2) ? 2000 : -1900 + any(rng) % 16; break;
-                case Pattern::Extremes16: v = extremes[rng() % 8]; break;
+                case Pattern::Noise:
+                    v = any(rng);
+                    break;
+                case Pattern::Flat:
+                    v = flat;
+                    break;
+                case Pattern::Ramp:
+                    v = slopeX * c + slopeY * r - 300;
+                    break;
+                case Pattern::Edges:
+                    v = (c % 5 < 2) ? 2000 : -1900 + any(rng) % 16;
+                    break;
+                case Pattern::Extremes16:
+                    v = extremes[rng() % 8];
+                    break;
             }
             plane.at(r, c) = int16_t(pattern == Pattern::Extremes16 ? v : std::min(std::max(v, -2048), 2047));
         }

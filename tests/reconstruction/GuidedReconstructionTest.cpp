@@ -1,5 +1,3 @@
-#include "reconstruction/GuidedReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "reconstruction/ChromaPlanes.h"
+#include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 
 namespace vantorix::reconstruction {
@@ -40,7 +39,7 @@ Site siteOf(int plane, uint32_t phase) {
 }
 
 struct Estimate {
-    int16_t a, b;                     // plane values at the first and second end
+    int16_t a, b;                      // plane values at the first and second end
     int16_t yFirst, yTarget, ySecond;  // Y at the first end, the target and the second end
 };
 
@@ -90,11 +89,14 @@ std::vector<Output> route(const Chunk& k, int plane, uint32_t phase) {
             const int16_t* B = site.oddRow ? cRow : cRow + pitch;
             if (!site.oddColumn) {
                 even = {Output::One, 0, {estimate(A[j], B[j], Vertical, 2 * j)}};
-                odd = {Output::Pair, 0,
-                       {estimate(A[j], B[j + 1], Diagonal, 2 * j + 1), estimate(B[j], A[j + 1], AntiDiagonal, 2 * j + 1)}};
+                odd = {
+                    Output::Pair,
+                    0,
+                    {estimate(A[j], B[j + 1], Diagonal, 2 * j + 1), estimate(B[j], A[j + 1], AntiDiagonal, 2 * j + 1)}};
             } else {
                 odd = {Output::One, 0, {estimate(A[j], B[j], Vertical, 2 * j + 1)}};
-                even = {Output::Pair, 0,
+                even = {Output::Pair,
+                        0,
                         {estimate(A[j - 1], B[j], Diagonal, 2 * j), estimate(B[j - 1], A[j], AntiDiagonal, 2 * j)}};
             }
         }
@@ -227,15 +229,18 @@ void forEveryPhaseAndRow(const Planes& planes, int16_t floor, Check check, std::
 // returns how many outputs were fixed (and checked).
 int expectExactOutputs(const Planes& planes, int16_t floor, std::vector<int32_t> rows = {2, 3}) {
     int fixed = 0;
-    forEveryPhaseAndRow(planes, floor, [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
-        for (int i = 0; i < 32; ++i)
-            for (int plane = 1; plane <= 2; ++plane) {
-                const std::optional<int16_t> want = exactValue(plane == 1 ? r1[i] : r2[i], floor);
-                if (!want) continue;
-                ++fixed;
-                EXPECT_EQ(plane == 1 ? out.c1[i] : out.c2[i], *want) << "C" << plane << " column " << i;
-            }
-    }, rows);
+    forEveryPhaseAndRow(
+        planes, floor,
+        [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
+            for (int i = 0; i < 32; ++i)
+                for (int plane = 1; plane <= 2; ++plane) {
+                    const std::optional<int16_t> want = exactValue(plane == 1 ? r1[i] : r2[i], floor);
+                    if (!want) continue;
+                    ++fixed;
+                    EXPECT_EQ(plane == 1 ? out.c1[i] : out.c2[i], *want) << "C" << plane << " column " << i;
+                }
+        },
+        rows);
     return fixed;
 }
 
@@ -264,8 +269,8 @@ TEST(GuidedReconstruction, MatchesScalarStatementWithinReciprocalBound) {
                         for (int i = 0; i < 32; ++i) {
                             const std::vector<int16_t> allowed = statedValues(routes[plane][i], floor);
                             const int16_t got = plane == 0 ? out.c1[i] : out.c2[i];
-                            const bool one = std::all_of(allowed.begin(), allowed.end(),
-                                                         [&](int16_t v) { return v == allowed[0]; });
+                            const bool one =
+                                std::all_of(allowed.begin(), allowed.end(), [&](int16_t v) { return v == allowed[0]; });
                             exact += one;
                             ++total;
                             if (std::find(allowed.begin(), allowed.end(), got) == allowed.end())
@@ -374,8 +379,8 @@ TEST(GuidedReconstruction, SpanBelowTheFloorShrinksTheSteering) {
                     const double mean = (o.e[0].a + o.e[0].b) / 2.0;
                     const double full = (plane ? steered.c2 : steered.c1)[i] - mean;
                     const double got = (plane ? damped.c2 : damped.c1)[i] - mean;
-                    EXPECT_NEAR(got, full * span / 80.0, 1.5) << "phase " << phase << " row " << row << " C"
-                                                              << plane + 1 << " column " << i;
+                    EXPECT_NEAR(got, full * span / 80.0, 1.5)
+                        << "phase " << phase << " row " << row << " C" << plane + 1 << " column " << i;
                 }
         }
 }
@@ -387,18 +392,19 @@ TEST(GuidedReconstruction, OwnSamplesPassThroughAtTheirSites) {
     test::fillChroma(planes.c1, test::Pattern::Extremes16, rng);
     test::fillChroma(planes.c2, test::Pattern::Extremes16, rng);
     int own = 0;
-    forEveryPhaseAndRow(planes, 3, [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
-        for (int i = 0; i < 32; ++i) {
-            if (r1[i].kind == Output::Own) {
-                EXPECT_EQ(out.c1[i], r1[i].own) << i;
-                ++own;
-            }
-            if (r2[i].kind == Output::Own) {
-                EXPECT_EQ(out.c2[i], r2[i].own) << i;
-                ++own;
-            }
-        }
-    });
+    forEveryPhaseAndRow(planes, 3,
+                        [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
+                            for (int i = 0; i < 32; ++i) {
+                                if (r1[i].kind == Output::Own) {
+                                    EXPECT_EQ(out.c1[i], r1[i].own) << i;
+                                    ++own;
+                                }
+                                if (r2[i].kind == Output::Own) {
+                                    EXPECT_EQ(out.c2[i], r2[i].own) << i;
+                                    ++own;
+                                }
+                            }
+                        });
     EXPECT_EQ(own, 4 * 2 * 16);  // one plane per row, every other column
 }
 
@@ -478,8 +484,9 @@ TEST(GuidedReconstruction, ReadsAndWritesStayWithinStatedExtents) {
                 ASSERT_EQ(y.stride(), 34);
                 GuardedBuffer out1(64, placement), out2(64, placement);
                 reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(), y.base() + ptrdiff_t(row) * 34 + x,
-                                       c[0]->base() + ptrdiff_t(k) * 17 + x / 2, c[1]->base() + ptrdiff_t(k) * 17 + x / 2,
-                                       34, row, simd::broadcast16<simd::Int256>(3), phase);
+                                       c[0]->base() + ptrdiff_t(k) * 17 + x / 2,
+                                       c[1]->base() + ptrdiff_t(k) * 17 + x / 2, 34, row,
+                                       simd::broadcast16<simd::Int256>(3), phase);
                 const Outputs want = run(planes.chunk(row, x), 3, phase);
                 EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64)) << "phase " << phase << " row " << row;
                 EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64)) << "phase " << phase << " row " << row;

@@ -1,5 +1,3 @@
-#include "reconstruction/LumaRatioReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "reconstruction/ChromaPlanes.h"
+#include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 #include "reconstruction/ScalarKnee.h"
 
@@ -85,7 +84,9 @@ BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
 BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
     const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
     const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
-    const auto yv = [&](int dr, int dc) { return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee); };
+    const auto yv = [&](int dr, int dc) {
+        return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee);
+    };
     const auto n = [&](int dr, int dc) {
         const float d = yv(dr, dc) - black;
         return d > floor ? d : floor;
@@ -105,8 +106,8 @@ void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* 
 }
 
 CellBlock runPlain(const Call& k, int16_t black, int16_t floor) {
-    return upsampleChromaRatio(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, simd::broadcast16<simd::Int256>(black),
-                               simd::broadcast16<simd::Int256>(floor));
+    return upsampleChromaRatio(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC,
+                               simd::broadcast16<simd::Int256>(black), simd::broadcast16<simd::Int256>(floor));
 }
 
 CellBlock runCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
@@ -141,8 +142,8 @@ constexpr KneeCurve kIdentityCurve{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
 
 KneeCurve randomCurve(std::mt19937& rng) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng), 40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng),
-            60.0f * u(rng),       2000.0f + 1500.0f * u(rng),     30.0f * u(rng)};
+    return {1.0f + 0.5f * u(rng),       40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng), 60.0f * u(rng),
+            2000.0f + 1500.0f * u(rng), 30.0f * u(rng)};
 }
 
 // ---------------------------------------------------------------------------
@@ -172,17 +173,24 @@ TEST(LumaRatio, CurveKernelMatchesScalarStatement) {
         float black = float(rng() % 4096) + 0.25f * float(rng() % 4);
         float floor = 0.5f + float(rng() % 64);
         switch (trial % 9) {
-            case 1: black = nan; break;   // K - black is NaN: the floor wins
-            case 2: floor = nan; break;   // NaN floor: every luma term NaN
-            case 3: floor = 0.0f; break;  // zero sums may divide by zero
-            case 4:                       // signed zeros: Y = 0 bends to -0, and -0 - 0 meets floor +0
+            case 1:
+                black = nan;
+                break;  // K - black is NaN: the floor wins
+            case 2:
+                floor = nan;
+                break;  // NaN floor: every luma term NaN
+            case 3:
+                floor = 0.0f;
+                break;  // zero sums may divide by zero
+            case 4:     // signed zeros: Y = 0 bends to -0, and -0 - 0 meets floor +0
                 knee.threshold = 1.0e9f;
                 knee.lowSlope = -1.0f;
                 knee.lowOffset = -0.0f;
                 black = 0.0f;
                 floor = 0.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(runCurve(k, knee, black, floor)), statedCurve(k, knee, black, floor), "curve");
@@ -332,9 +340,9 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
         bool curve;
         Plane<int16_t>* plane;
         int row, column;
-        int lane;           // the one cell that must change, or -1 for none
-        int groups[2];      // the groups that change there
-        int channel;        // 1 for C1, 2 for C2
+        int lane;       // the one cell that must change, or -1 for none
+        int groups[2];  // the groups that change there
+        int channel;    // 1 for C1, 2 for C2
     };
     // Plain: P = C2 (rows r, r + 1), Q = C1 (rows r - 1, r). Curve: the reverse.
     const Probe probes[] = {
@@ -361,8 +369,7 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
         sample = original;
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 8; ++i) {
-                const bool expectChange =
-                    i == probe.lane && (g == probe.groups[0] || g == probe.groups[1]);
+                const bool expectChange = i == probe.lane && (g == probe.groups[0] || g == probe.groups[1]);
                 const int v = 3 * g + probe.channel;
                 EXPECT_EQ(after.v[v][i] != before.v[v][i], expectChange)
                     << (probe.curve ? "curve" : "plain") << " sample (" << probe.row << ", " << probe.column
@@ -386,8 +393,13 @@ void checkReadExtents(bool pIsC1, Run run) {
         const GuardedWindow<int16_t> qw(q, kr - 1, kr, kx - 1, kx + 14, placement);
         // P and Q share their pitch: give both windows the same width.
         ASSERT_EQ(pw.stride(), qw.stride());
-        const Call guarded{makePlanePosition(kR, kX), makePlanePosition(kr, kx), y.base(),
-                           pIsC1 ? pw.base() : qw.base(), pIsC1 ? qw.base() : pw.base(), y.stride(), pw.stride()};
+        const Call guarded{makePlanePosition(kR, kX),
+                           makePlanePosition(kr, kx),
+                           y.base(),
+                           pIsC1 ? pw.base() : qw.base(),
+                           pIsC1 ? qw.base() : pw.base(),
+                           y.stride(),
+                           pw.stride()};
         const Call plain = planes.call(makePlanePosition(kR, kX), makePlanePosition(kr, kx));
         expectSameBlock(test::lanesOf(run(guarded)), test::lanesOf(run(plain)), "guarded");
     }

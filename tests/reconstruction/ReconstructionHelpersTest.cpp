@@ -43,9 +43,9 @@ TEST(ReconstructionParams, SixteenBitFormTruncatesTowardZeroAndKeepsTheLowBits) 
     const struct {
         float value;
         int16_t expected;
-    } cases[] = {{2.7f, 2},          {-2.7f, -2},    {3.7f, 3},       {-2.5f, -2},      {0.0f, 0},
-                 {-0.0f, 0},         {70000.0f, 4464}, {65535.0f, -1}, {32768.0f, -32768}, {-32769.0f, 32767},
-                 {nan, 0},           {inf, 0},      {-inf, 0},      {3.0e9f, 0},       {-2147483648.0f, 0}};
+    } cases[] = {{2.7f, 2},  {-2.7f, -2},      {3.7f, 3},      {-2.5f, -2},        {0.0f, 0},
+                 {-0.0f, 0}, {70000.0f, 4464}, {65535.0f, -1}, {32768.0f, -32768}, {-32769.0f, 32767},
+                 {nan, 0},   {inf, 0},         {-inf, 0},      {3.0e9f, 0},        {-2147483648.0f, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(truncatedSample16(c.value), c.expected) << c.value;
         int16_t lanes[16];

@@ -1,5 +1,3 @@
-#include "reconstruction/WeightedReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "reconstruction/ChromaPlanes.h"
 #include "reconstruction/ScalarKnee.h"
+#include "reconstruction/WeightedReconstruction.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -117,8 +116,8 @@ ChromaWeights randomWeights(std::mt19937& rng, bool positive) {
 
 KneeCurve randomCurve(std::mt19937& rng) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng), 40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng),
-            60.0f * u(rng),       2000.0f + 1500.0f * u(rng),     30.0f * u(rng)};
+    return {1.0f + 0.5f * u(rng),       40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng), 60.0f * u(rng),
+            2000.0f + 1500.0f * u(rng), 30.0f * u(rng)};
 }
 
 struct Planes {
@@ -170,12 +169,15 @@ TEST(WeightedLumaRatio, CurveKernelMatchesScalarStatement) {
         const ChromaWeights w1 = randomWeights(rng, true), w2 = randomWeights(rng, trial % 2 == 0);
         float black = float(rng() % 4096), floor = 0.5f + float(rng() % 40);
         switch (trial % 6) {
-            case 1: black = nan; break;
+            case 1:
+                black = nan;
+                break;
             case 2:  // Y = 0 bends to -0; -0 - (+0) is -0, which max(floor +0, -0) keeps
                 knee.threshold = 1.0e9f, knee.lowSlope = -1.0f, knee.lowOffset = -0.0f;
                 black = 0.0f, floor = 0.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(run(k, &knee, black, floor, w1, w2)),
@@ -193,12 +195,11 @@ TEST(WeightedLumaRatio, FlatInputGivesChromaOverSiteWeightSum) {
         std::fill(planes.c2.samples.begin(), planes.c2.samples.end(), int16_t(-c));
         ChromaWeights w = randomWeights(rng, true);
         for (auto& row : w.pixelWeights) row[rng() % 4] += 0.5f;  // no all-zero row
-        if (trial % 2) {  // site weights summing to 1: the result is c itself
+        if (trial % 2) {                                          // site weights summing to 1: the result is c itself
             w.siteWeights[0] = 0.125f, w.siteWeights[1] = 0.25f, w.siteWeights[2] = 0.5f, w.siteWeights[3] = 0.125f;
         }
         const float siteSum = ((w.siteWeights[0] + w.siteWeights[1]) + w.siteWeights[2]) + w.siteWeights[3];
-        const BlockLanes got =
-            test::lanesOf(run(planes.randomCall(rng), nullptr, float(rng() % 4096), 1.0f, w, w));
+        const BlockLanes got = test::lanesOf(run(planes.randomCall(rng), nullptr, float(rng() % 4096), 1.0f, w, w));
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 8; ++i) {
                 EXPECT_NEAR(got.v[3 * g + 1][i], c / siteSum, 8e-7 * std::fabs(c / siteSum) + 1e-6);
@@ -301,17 +302,17 @@ void checkReadExtents(Run runKernel) {
         const GuardedWindow<uint16_t> y(planes.y, R, R + 3, X, X + 17, placement);
         const GuardedWindow<int16_t> c1(planes.c1, r, r + 1, x, x + 15, placement);
         const GuardedWindow<int16_t> c2(planes.c2, r, r + 1, x, x + 15, placement);
-        const Call guarded{makePlanePosition(R, X), makePlanePosition(r, x), y.base(), c1.base(), c2.base(),
-                           y.stride(), c1.stride()};
+        const Call guarded{
+            makePlanePosition(R, X), makePlanePosition(r, x), y.base(), c1.base(), c2.base(), y.stride(), c1.stride()};
         expectSameBlock(test::lanesOf(runKernel(guarded)),
                         test::lanesOf(runKernel(planes.call(makePlanePosition(R, X), makePlanePosition(r, x)))),
                         "guarded");
     }
 }
 
-const ChromaWeights kWeights = {{{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f}, {0.25f, 0.25f, 0.25f, 0.25f},
-                                 {0.5f, 0.0f, 0.5f, 0.0f}},
-                                {0.25f, 0.25f, 0.25f, 0.25f}};
+const ChromaWeights kWeights = {
+    {{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0.0f, 0.5f, 0.0f}},
+    {0.25f, 0.25f, 0.25f, 0.25f}};
 
 TEST(WeightedLumaRatio, PlainKernelReadsStayWithinStatedExtents) {
     checkReadExtents([](const Call& k) { return run(k, nullptr, 200.0f, 3.0f, kWeights, kWeights); });
