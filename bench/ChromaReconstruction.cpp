@@ -353,7 +353,7 @@ void Guided(benchmark::State& state) {
     alignas(32) int16_t c1[32], c2[32];
     for (auto _ : state)
         walkChunks([&](const uint16_t* yRow, const int16_t* c1Row, const int16_t* c2Row, int32_t row) {
-            reconstructChromaChunk(c1, c2, yRow, c1Row, c2Row, kStrideY, row, floor, phase);
+            reconstructChromaChunk(c1, c2, yRow, c1Row, c2Row, kStrideY, row, floor, CellPhase(phase));
             benchmark::DoNotOptimize(c1);
             benchmark::DoNotOptimize(c2);
         });

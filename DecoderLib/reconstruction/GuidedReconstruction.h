@@ -21,6 +21,7 @@
 #include "reconstruction/ColumnSplit.h"
 #include "reconstruction/KernelInline.h"
 #include "services/VectorLayer.h"
+#include "vantorix/ProcessingState.h"
 
 namespace vantorix::reconstruction {
 
@@ -220,7 +221,8 @@ VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* 
 // row row / 2 and C column x / 2 of planes whose pitch is stride >> 1.
 // floor: 16 lanes of the same signed 16-bit value (broadcastTruncated16 of the
 // state's lumaFloor). phase: the state's cellPhase, which says at which site
-// of its cell each plane's sample sits; a value above 3 writes nothing.
+// of its cell each plane's sample sits; a value above 3 (the record may hold
+// any 32-bit value) writes nothing.
 // Row parity comes from `row` (its lowest bit), column parity from x, which
 // counts as even: chunks start at even columns.
 //
@@ -232,8 +234,9 @@ VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* 
 //   on even rows) or k − 1 and k (plane on odd rows).
 VANTORIX_KERNEL_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, const uint16_t* yRow,
                                                    const int16_t* c1Row, const int16_t* c2Row, int32_t stride,
-                                                   int32_t row, const simd::Int256& floor, uint32_t phase) {
+                                                   int32_t row, const simd::Int256& floor, CellPhase cellPhase) {
     using namespace guided;
+    const uint32_t phase = static_cast<uint32_t>(cellPhase);
     if (phase > 3) return;
     const LumaRow rows[3] = {loadLumaRow(yRow - stride), loadLumaRow(yRow), loadLumaRow(yRow + stride)};
     // The planes sit at opposite corners of the cell, so one has its samples

@@ -195,7 +195,7 @@ Outputs run(const Chunk& k, int16_t floor, uint32_t phase) {
     std::fill(std::begin(out.c1), std::end(out.c1), int16_t(0x5a5a));
     std::fill(std::begin(out.c2), std::end(out.c2), int16_t(0x5a5a));
     reconstructChromaChunk(out.c1, out.c2, k.yRow, k.c1Row, k.c2Row, k.stride, k.row,
-                           simd::broadcast16<simd::Int256>(floor), phase);
+                           simd::broadcast16<simd::Int256>(floor), CellPhase(phase));
     return out;
 }
 
@@ -486,7 +486,7 @@ TEST(GuidedReconstruction, ReadsAndWritesStayWithinStatedExtents) {
                 reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(), y.base() + ptrdiff_t(row) * 34 + x,
                                        c[0]->base() + ptrdiff_t(k) * 17 + x / 2,
                                        c[1]->base() + ptrdiff_t(k) * 17 + x / 2, 34, row,
-                                       simd::broadcast16<simd::Int256>(3), phase);
+                                       simd::broadcast16<simd::Int256>(3), CellPhase(phase));
                 const Outputs want = run(planes.chunk(row, x), 3, phase);
                 EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64)) << "phase " << phase << " row " << row;
                 EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64)) << "phase " << phase << " row " << row;

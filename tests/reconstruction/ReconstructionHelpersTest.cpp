@@ -1,14 +1,20 @@
-// The small shared pieces of the chroma reconstruction kernels: packed plane
-// positions, the 16-bit form of float settings, and the row interleave of a
-// CellBlock's site groups.
+// The small shared pieces of the chroma reconstruction kernels (packed plane
+// positions, the 16-bit form of float settings, the row interleave of a
+// CellBlock's site groups), and the kernels' reentrancy.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "reconstruction/CellBlock.h"
+#include "reconstruction/GuidedReconstruction.h"
+#include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "reconstruction/WeightedReconstruction.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -63,6 +69,57 @@ TEST(CellBlock, InterleaveSitesAlternatesEvenAndOddPixels) {
     simd::store(lanes, first8);
     simd::store(lanes + 8, last8);
     for (int p = 0; p < 16; ++p) EXPECT_EQ(lanes[p], p);
+}
+
+// Threads running every kernel over the same input planes into their own
+// outputs all get the single-threaded results: the kernels keep no state and
+// only read their inputs and the load-time constants.
+TEST(ChromaKernels, ConcurrentCallsOnSharedPlanesAgree) {
+    constexpr int32_t kStride = 64, kRows = 12;
+    std::vector<uint16_t> y(size_t(kStride) * kRows);
+    std::vector<int16_t> c1(size_t(kStride / 2) * (kRows / 2)), c2(c1.size());
+    for (size_t i = 0; i < y.size(); ++i) y[i] = uint16_t((i * 2654435761u) >> 20 & 4095);
+    for (size_t i = 0; i < c1.size(); ++i) c1[i] = int16_t(int((i * 40503u) & 4095) - 2048), c2[i] = int16_t(~c1[i]);
+    const KneeCurveParams curve = makeKneeCurveParams({1.0f, 0.0f, -2.0e-5f, 1.2f, -180.0f, 3000.0f, 0.0f});
+    const ChromaWeightParams weights = makeChromaWeightParams({{{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f},
+                                                                {0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0, 0.5f, 0}},
+                                                               {0.25f, 0.25f, 0.25f, 0.25f}});
+    const simd::Float8 black = simd::broadcast<simd::Float8>(200.0f), floor = simd::broadcast<simd::Float8>(3.0f);
+    const simd::Int256 black16 = broadcastTruncated16(200.0f), floor16 = broadcastTruncated16(3.0f);
+    // One result record per thread: four CellBlocks and a guided chunk per
+    // phase, for a few positions.
+    struct Results {
+        CellBlock blocks[3][4];
+        int16_t guided[3][4][64];
+    };
+    const auto compute = [&](Results& out) {
+        for (int step = 0; step < 3; ++step) {
+            const int32_t R = 2 + 2 * step, X = 2 + 8 * step, r = 1 + step, x = 1 + 4 * step;
+            const PlanePosition posY = makePlanePosition(R, X), posC = makePlanePosition(r, x);
+            out.blocks[step][0] =
+                upsampleChromaRatio(posY, posC, y.data(), c1.data(), c2.data(), kStride, kStride / 2, black16, floor16);
+            out.blocks[step][1] = upsampleChromaRatioCurve(posY, posC, y.data(), c1.data(), c2.data(), kStride,
+                                                           kStride / 2, curve, black, floor);
+            out.blocks[step][2] = upsampleChromaWeighted(posY, posC, y.data(), c1.data(), c2.data(), kStride,
+                                                         kStride / 2, black, floor, weights, weights);
+            out.blocks[step][3] = upsampleChromaWeightedCurve(posY, posC, y.data(), c1.data(), c2.data(), kStride,
+                                                              kStride / 2, curve, black, floor, weights, weights);
+            for (uint32_t phase = 0; phase < 4; ++phase)
+                reconstructChromaChunk(out.guided[step][phase], out.guided[step][phase] + 32,
+                                       y.data() + ptrdiff_t(R + 1) * kStride + 2 * x, c1.data() + ptrdiff_t(r) * 32 + x,
+                                       c2.data() + ptrdiff_t(r) * 32 + x, kStride, R + 1, floor16, CellPhase(phase));
+        }
+    };
+    Results expected;
+    compute(expected);
+    std::vector<Results> results(4);
+    std::vector<std::thread> threads;
+    for (Results& result : results)
+        threads.emplace_back([&] {
+            for (int repeat = 0; repeat < 50; ++repeat) compute(result);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const Results& result : results) EXPECT_EQ(0, std::memcmp(&result, &expected, sizeof expected));
 }
 
 }  // namespace
