@@ -1,15 +1,21 @@
 // Sample planes with borders for the chroma reconstruction tests: structured
-// random content, copies placed against guard pages, and the lanes of a
-// returned CellBlock.
+// random content, copies placed against guard pages, and the calls and
+// returned CellBlocks of the block kernels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "reconstruction/CellBlock.h"
+#include "reconstruction/PlanePosition.h"
+#include "reconstruction/ScalarKnee.h"
 #include "support/GuardedBuffer.h"
+#include "vantorix/ProcessingState.h"
 
 namespace vantorix::test {
 
@@ -33,66 +39,49 @@ enum class Pattern { Noise, Flat, Ramp, Edges, Extremes16 };
 inline constexpr Pattern kPatterns[] = {Pattern::Noise, Pattern::Flat, Pattern::Ramp, Pattern::Edges,
                                         Pattern::Extremes16};
 
-inline void fillLuma(Plane<uint16_t>& plane, Pattern pattern, std::mt19937& rng) {
-    std::uniform_int_distribution<int> any(0, 4095);
+// Value ranges and pattern shapes of one plane kind.
+struct SampleKind {
+    int lowest, highest;  // the 12-bit range
+    int rampBase, maxSlope;
+    int edgeLow, edgeHigh;
+    std::vector<int> extremes;
+};
+
+inline const SampleKind& sampleKind(uint16_t) {
+    static const SampleKind luma{0, 4095, 2048, 40, 150, 3900, {0, 1, 4095, 32767, 32768, 65534, 65535}};
+    return luma;
+}
+inline const SampleKind& sampleKind(int16_t) {
+    static const SampleKind chroma{-2048, 2047, -300, 60, -1900, 2000, {-32768, -32767, -2048, -1, 0, 1, 2047, 32767}};
+    return chroma;
+}
+
+template <class T>
+void fillPlane(Plane<T>& plane, Pattern pattern, std::mt19937& rng) {
+    const SampleKind& kind = sampleKind(T());
+    std::uniform_int_distribution<int> any(kind.lowest, kind.highest);
     const int flat = any(rng);
-    const int slopeX = std::uniform_int_distribution<int>(-40, 40)(rng);
-    const int slopeY = std::uniform_int_distribution<int>(-40, 40)(rng);
+    const int slopeX = std::uniform_int_distribution<int>(-kind.maxSlope, kind.maxSlope)(rng);
+    const int slopeY = std::uniform_int_distribution<int>(-kind.maxSlope, kind.maxSlope)(rng);
     const int edgeColumn = std::uniform_int_distribution<int>(0, plane.stride - 1)(rng);
-    const uint16_t extremes[] = {0, 1, 4095, 32767, 32768, 65534, 65535};
     for (int32_t r = 0; r < plane.rows; ++r)
         for (int32_t c = 0; c < plane.stride; ++c) {
             int v = 0;
             switch (pattern) {
-                case Pattern::Noise:
-                    v = any(rng);
-                    break;
-                case Pattern::Flat:
-                    v = flat;
-                    break;
-                case Pattern::Ramp:
-                    v = 2048 + slopeX * c + slopeY * r;
-                    break;
+                case Pattern::Noise: v = any(rng); break;
+                case Pattern::Flat: v = flat; break;
+                case Pattern::Ramp: v = kind.rampBase + slopeX * c + slopeY * r; break;
                 case Pattern::Edges:
-                    v = ((c >= edgeColumn) != (r % 3 == 0)) ? 3900 : 150 + any(rng) % 8;
+                    v = ((c >= edgeColumn) != (r % 3 == 0)) ? kind.edgeHigh : kind.edgeLow + int(rng() % 8);
                     break;
-                case Pattern::Extremes16:
-                    v = extremes[rng() % 7];
-                    break;
+                case Pattern::Extremes16: v = kind.extremes[rng() % kind.extremes.size()]; break;
             }
-            plane.at(r, c) = uint16_t(pattern == Pattern::Extremes16 ? v : std::min(std::max(v, 0), 4095));
+            plane.at(r, c) = T(pattern == Pattern::Extremes16 ? v : std::min(std::max(v, kind.lowest), kind.highest));
         }
 }
 
-inline void fillChroma(Plane<int16_t>& plane, Pattern pattern, std::mt19937& rng) {
-    std::uniform_int_distribution<int> any(-2048, 2047);
-    const int flat = any(rng);
-    const int slopeX = std::uniform_int_distribution<int>(-60, 60)(rng);
-    const int slopeY = std::uniform_int_distribution<int>(-60, 60)(rng);
-    const int16_t extremes[] = {-32768, -32767, -2048, -1, 0, 1, 2047, 32767};
-    for (int32_t r = 0; r < plane.rows; ++r)
-        for (int32_t c = 0; c < plane.stride; ++c) {
-            int v = 0;
-            switch (pattern) {
-                case Pattern::Noise:
-                    v = any(rng);
-                    break;
-                case Pattern::Flat:
-                    v = flat;
-                    break;
-                case Pattern::Ramp:
-                    v = slopeX * c + slopeY * r - 300;
-                    break;
-                case Pattern::Edges:
-                    v = (c % 5 < 2) ? 2000 : -1900 + any(rng) % 16;
-                    break;
-                case Pattern::Extremes16:
-                    v = extremes[rng() % 8];
-                    break;
-            }
-            plane.at(r, c) = int16_t(pattern == Pattern::Extremes16 ? v : std::min(std::max(v, -2048), 2047));
-        }
-}
+inline void fillLuma(Plane<uint16_t>& plane, Pattern pattern, std::mt19937& rng) { fillPlane(plane, pattern, rng); }
+inline void fillChroma(Plane<int16_t>& plane, Pattern pattern, std::mt19937& rng) { fillPlane(plane, pattern, rng); }
 
 // A window of a plane copied into memory that ends at (AgainstEnd) or starts
 // at (AgainstStart) a guard page: rows firstRow … lastRow, columns
@@ -130,6 +119,67 @@ inline BlockLanes lanesOf(const reconstruction::CellBlock& block) {
     BlockLanes lanes;
     std::memcpy(&lanes, &block, sizeof lanes);
     return lanes;
+}
+
+// Every lane of both blocks equal (NaN matching NaN); reports the first few
+// differences.
+inline void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* what) {
+    int reported = 0;
+    for (int v = 0; v < 12; ++v)
+        for (int i = 0; i < 8; ++i)
+            if (!sameFloat(got.v[v][i], want.v[v][i]) && reported++ < 8)
+                ADD_FAILURE() << what << ": group " << v / 3 << " channel " << v % 3 << " lane " << i << ": "
+                              << got.v[v][i] << " vs " << want.v[v][i];
+}
+
+// One call of a block kernel: positions, planes and pitches.
+struct BlockCall {
+    reconstruction::PlanePosition posY, posC;
+    const uint16_t* y;
+    const int16_t* c1;
+    const int16_t* c2;
+    int32_t strideY, strideC;
+};
+
+// How far a call reads around its positions: rows above and below, columns
+// left and right.
+struct Reach {
+    int32_t above, below, left, right;
+};
+
+// Y, C1 and C2 planes with room for a block call anywhere inside, Y and C
+// positions drawn independently.
+struct BlockPlanes {
+    BlockPlanes(int32_t yRows, int32_t yStride, int32_t cRows, int32_t cStride, Reach yReach, Reach cReach)
+        : y(yRows, yStride), c1(cRows, cStride), c2(cRows, cStride), yReach_(yReach), cReach_(cReach) {}
+    void fill(std::mt19937& rng) {
+        fillLuma(y, kPatterns[rng() % 5], rng);
+        fillChroma(c1, kPatterns[rng() % 5], rng);
+        fillChroma(c2, kPatterns[rng() % 5], rng);
+    }
+    BlockCall call(reconstruction::PlanePosition posY, reconstruction::PlanePosition posC) const {
+        return {posY, posC, y.data(), c1.data(), c2.data(), y.stride, c1.stride};
+    }
+    BlockCall randomCall(std::mt19937& rng) const {
+        const auto draw = [&](int32_t size, int32_t before, int32_t after) {
+            return before + int32_t(rng() % uint32_t(size - before - after));
+        };
+        const int32_t R = draw(y.rows, yReach_.above, yReach_.below), X = draw(y.stride, yReach_.left, yReach_.right);
+        const int32_t r = draw(c1.rows, cReach_.above, cReach_.below), x = draw(c1.stride, cReach_.left, cReach_.right);
+        return call(reconstruction::makePlanePosition(R, X), reconstruction::makePlanePosition(r, x));
+    }
+    Plane<uint16_t> y;
+    Plane<int16_t> c1, c2;
+
+private:
+    Reach yReach_, cReach_;
+};
+
+// A knee curve with moderate coefficients around a 12-bit threshold.
+inline KneeCurve randomCurve(std::mt19937& rng) {
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    return {1.0f + 0.5f * u(rng),       40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng), 60.0f * u(rng),
+            2000.0f + 1500.0f * u(rng), 30.0f * u(rng)};
 }
 
 }  // namespace vantorix::test

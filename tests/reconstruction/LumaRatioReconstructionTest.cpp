@@ -17,6 +17,8 @@ using test::GuardedBuffer;
 using test::GuardedWindow;
 using test::Pattern;
 using test::Plane;
+using test::expectSameBlock;
+using test::randomCurve;
 using test::refKneeChroma;
 using test::refKneeLuma;
 using test::sameFloat;
@@ -53,14 +55,7 @@ BlockLanes statedBlock(N n, YV yv, PV P, QV Q, bool pIsC1) {
     return out;
 }
 
-// One kernel call's arguments.
-struct Call {
-    PlanePosition posY, posC;
-    const uint16_t* y;
-    const int16_t* c1;
-    const int16_t* c2;
-    int32_t strideY, strideC;
-};
+using Call = test::BlockCall;
 
 // upsampleChromaRatio: Y read as signed 16-bit, n = max(Y - black, floor) in
 // wrapping 16-bit arithmetic; P = C2, Q = C1.
@@ -96,15 +91,6 @@ BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float 
     return statedBlock(n, yv, P, Q, true);
 }
 
-void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* what) {
-    int reported = 0;
-    for (int v = 0; v < 12; ++v)
-        for (int i = 0; i < 8; ++i)
-            if (!sameFloat(got.v[v][i], want.v[v][i]) && reported++ < 8)
-                ADD_FAILURE() << what << ": group " << v / 3 << " channel " << v % 3 << " lane " << i << ": "
-                              << got.v[v][i] << " vs " << want.v[v][i];
-}
-
 CellBlock runPlain(const Call& k, int16_t black, int16_t floor) {
     return upsampleChromaRatio(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC,
                                simd::broadcast16<simd::Int256>(black), simd::broadcast16<simd::Int256>(floor));
@@ -118,33 +104,12 @@ CellBlock runCurve(const Call& k, const KneeCurve& knee, float black, float floo
 
 // Planes with room for a block anywhere inside their borders. The C planes are
 // as large as Y so that Y and C positions can be drawn independently.
-struct Planes {
-    Planes() : y(14, 72), c1(14, 72), c2(14, 72) {}
-    void fill(std::mt19937& rng) {
-        test::fillLuma(y, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c1, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c2, test::kPatterns[rng() % 5], rng);
-    }
-    Call call(PlanePosition posY, PlanePosition posC) const {
-        return {posY, posC, y.data(), c1.data(), c2.data(), y.stride, c1.stride};
-    }
-    Call randomCall(std::mt19937& rng) const {
-        const int32_t R = 1 + int32_t(rng() % (y.rows - 4)), X = 1 + int32_t(rng() % (y.stride - 19));
-        const int32_t r = 1 + int32_t(rng() % (c1.rows - 2)), x = 1 + int32_t(rng() % (c1.stride - 16));
-        return call(makePlanePosition(R, X), makePlanePosition(r, x));
-    }
-    Plane<uint16_t> y;
-    Plane<int16_t> c1, c2;
+struct Planes : test::BlockPlanes {
+    Planes() : BlockPlanes(14, 72, 14, 72, {1, 2, 1, 17}, {1, 1, 1, 15}) {}
 };
 
 // A curve whose luma form is the identity on Y and whose chroma form doubles.
 constexpr KneeCurve kIdentityCurve{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-
-KneeCurve randomCurve(std::mt19937& rng) {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng),       40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng), 60.0f * u(rng),
-            2000.0f + 1500.0f * u(rng), 30.0f * u(rng)};
-}
 
 // ---------------------------------------------------------------------------
 

@@ -71,6 +71,32 @@ TEST(CellBlock, InterleaveSitesAlternatesEvenAndOddPixels) {
     for (int p = 0; p < 16; ++p) EXPECT_EQ(lanes[p], p);
 }
 
+TEST(CellBlock, SpreadGivesTheTwoRowsOfEveryChannel) {
+    CellBlock block;
+    // Lane i of site s, channel c holds 100·c + the pixel's column in its row,
+    // plus 1000 in the lower row.
+    const int column[4] = {0, 1, 1, 0}, lower[4] = {1, 1, 0, 0};
+    for (int s = 0; s < 4; ++s) {
+        float lanes[3][8];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 8; ++i) lanes[c][i] = float(100 * c + 2 * i + column[s] + 1000 * lower[s]);
+        block.site[s] = {simd::load<simd::Float8>(lanes[0]), simd::load<simd::Float8>(lanes[1]),
+                         simd::load<simd::Float8>(lanes[2])};
+    }
+    PixelBlock upper[2], below[2];
+    spreadCellBlock(block, upper, below);
+    for (int half = 0; half < 2; ++half)
+        for (int c = 0; c < 3; ++c) {
+            float u[8], l[8];
+            simd::store(u, upper[half].channel[c]);
+            simd::store(l, below[half].channel[c]);
+            for (int j = 0; j < 8; ++j) {
+                EXPECT_EQ(u[j], float(100 * c + 8 * half + j));
+                EXPECT_EQ(l[j], float(1000 + 100 * c + 8 * half + j));
+            }
+        }
+}
+
 // Threads running every kernel over the same input planes into their own
 // outputs all get the single-threaded results: the kernels keep no state and
 // only read their inputs and the load-time constants.

@@ -15,17 +15,13 @@ using test::BlockLanes;
 using test::GuardedBuffer;
 using test::GuardedWindow;
 using test::Plane;
+using test::expectSameBlock;
+using test::randomCurve;
 using test::refKneeChroma;
 using test::refKneeLuma;
 using test::sameFloat;
 
-struct Call {
-    PlanePosition posY, posC;
-    const uint16_t* y;
-    const int16_t* c1;
-    const int16_t* c2;
-    int32_t strideY, strideC;
-};
+using Call = test::BlockCall;
 
 // ---------------------------------------------------------------------------
 // Plain scalar statement. Cells c and sites s in the order lower-left,
@@ -86,15 +82,6 @@ BlockLanes statedWeighted(const Call& k, const KneeCurve* curve, float black, fl
     return out;
 }
 
-void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* what) {
-    int reported = 0;
-    for (int v = 0; v < 12; ++v)
-        for (int i = 0; i < 8; ++i)
-            if (!sameFloat(got.v[v][i], want.v[v][i]) && reported++ < 8)
-                ADD_FAILURE() << what << ": group " << v / 3 << " channel " << v % 3 << " lane " << i << ": "
-                              << got.v[v][i] << " vs " << want.v[v][i];
-}
-
 CellBlock run(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
               const ChromaWeights& w2) {
     const ChromaWeightParams p1 = makeChromaWeightParams(w1), p2 = makeChromaWeightParams(w2);
@@ -114,29 +101,8 @@ ChromaWeights randomWeights(std::mt19937& rng, bool positive) {
     return w;
 }
 
-KneeCurve randomCurve(std::mt19937& rng) {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng),       40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng), 60.0f * u(rng),
-            2000.0f + 1500.0f * u(rng), 30.0f * u(rng)};
-}
-
-struct Planes {
-    Planes() : y(14, 72), c1(10, 40), c2(10, 40) {}
-    void fill(std::mt19937& rng) {
-        test::fillLuma(y, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c1, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c2, test::kPatterns[rng() % 5], rng);
-    }
-    Call call(PlanePosition posY, PlanePosition posC) const {
-        return {posY, posC, y.data(), c1.data(), c2.data(), y.stride, c1.stride};
-    }
-    Call randomCall(std::mt19937& rng) const {
-        const int32_t R = int32_t(rng() % (y.rows - 3)), X = int32_t(rng() % (y.stride - 17));
-        const int32_t r = int32_t(rng() % (c1.rows - 1)), x = int32_t(rng() % (c1.stride - 15));
-        return call(makePlanePosition(R, X), makePlanePosition(r, x));
-    }
-    Plane<uint16_t> y;
-    Plane<int16_t> c1, c2;
+struct Planes : test::BlockPlanes {
+    Planes() : BlockPlanes(14, 72, 10, 40, {0, 3, 0, 17}, {0, 1, 0, 15}) {}
 };
 
 // ---------------------------------------------------------------------------
