@@ -154,7 +154,7 @@ void run(benchmark::State& state, size_t bytesPerSample, Kernel kernel, Referenc
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSamples * bytesPerSample));
 }
 
-constexpr float kGain = 13.7f;  // pushes part of the 12-bit samples past 65535
+constexpr float kGain = 13.7f;  // pushes some of the 12-bit samples past 65535
 constexpr int16_t kGainS16 = -23170, kOffsetS16 = 12000;
 constexpr float kLutScale = 32768.0f;
 

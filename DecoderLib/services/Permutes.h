@@ -2,7 +2,8 @@
 // They are built from AVX float-domain moves (vperm2f128, vpermilps,
 // vpermilpd, vblendvps/pd), which copy bits unchanged whatever the lanes hold,
 // so the same code serves integer and float vectors. Selectors and indices are
-// run-time values; every value is valid.
+// run-time values and every value is valid; a constant selector folds to a few
+// instructions, a run-time one costs a few dozen (branches or scalar set-up).
 #pragma once
 
 #include <cstdint>
