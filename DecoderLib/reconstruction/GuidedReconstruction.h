@@ -163,52 +163,63 @@ VANTORIX_KERNEL_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 o
 // The C values of cell columns j + offset, j = 0…15, of the row at p.
 VANTORIX_KERNEL_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
 
-// One chunk with both planes placed: `sample` is the plane whose samples lie in
-// this row (its C row at sampleRow), `missing` the other (its sample rows
-// above and below at missingAbove and missingBelow). SampleColumnsOdd: the
-// sample plane's samples lie in the odd columns, so the missing plane's lie
-// in the even columns (the two planes sit at opposite corners of the cell).
+// One plane's 32 outputs in a row that carries its samples (s = its C row at
+// the chunk's first cell): own samples pass through, every other value comes
+// from the two horizontal neighbours. ColumnsOdd: the samples lie in the odd
+// columns, out[2j + 1] = s[j] and out[2j] from s[j − 1] and s[j]; otherwise
+// out[2j] = s[j] and out[2j + 1] from s[j] and s[j + 1]. targets: the Y around
+// the interpolated columns (the other parity).
+template <bool ColumnsOdd>
+VANTORIX_KERNEL_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s,
+                                                 Int256 floor) {
+    const Int256 left = loadCells(s, ColumnsOdd ? -1 : 0);
+    const Int256 right = loadCells(s, ColumnsOdd ? 0 : 1);
+    const Int256 between = scaleOne(guidedInterpolate(left, right, horizontal(targets), floor));
+    if (ColumnsOdd)
+        storeInterleaved(out, between, right);
+    else
+        storeInterleaved(out, left, between);
+}
+
+// One plane's 32 outputs in a row without its samples, from its sample rows
+// above (A) and below (B): at its own columns the vertical estimate from
+// A[j], B[j]; at the others the mean of the diagonal and the anti-diagonal
+// estimates, from the cells on either side of the target. ColumnsOdd: the
+// plane's columns are the odd ones. own and other: the Y around the plane's
+// own columns and around the others.
+template <bool ColumnsOdd>
+VANTORIX_KERNEL_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const ParityLuma& other,
+                                           const int16_t* above, const int16_t* below, Int256 floor) {
+    // The other-column target lies between cell columns j and j + side: j + 1
+    // for a plane on even columns (target 2j + 1), j − 1 on odd ones (target 2j).
+    const int side = ColumnsOdd ? -1 : 1;
+    const Int256 aboveOwn = loadCells(above, 0), belowOwn = loadCells(below, 0);
+    const Int256 aboveSide = loadCells(above, side), belowSide = loadCells(below, side);
+    const Int256 down = scaleOne(guidedInterpolate(aboveOwn, belowOwn, vertical(own), floor));
+    // Diagonal: upper-left to lower-right; anti-diagonal: lower-left to upper-right.
+    const Int256 aboveLeft = ColumnsOdd ? aboveSide : aboveOwn, aboveRight = ColumnsOdd ? aboveOwn : aboveSide;
+    const Int256 belowLeft = ColumnsOdd ? belowSide : belowOwn, belowRight = ColumnsOdd ? belowOwn : belowSide;
+    const Int256 across = scaleMeanOfTwo(guidedInterpolate(aboveLeft, belowRight, diagonal(other), floor),
+                                         guidedInterpolate(belowLeft, aboveRight, antiDiagonal(other), floor));
+    if (ColumnsOdd)
+        storeInterleaved(out, across, down);
+    else
+        storeInterleaved(out, down, across);
+}
+
+// One chunk with the planes placed: the sample plane has its samples in this
+// row (its C row at sampleRow), the missing plane in the rows above and below
+// (missingAbove, missingBelow). The planes sit at opposite corners of the
+// cell, so the missing plane's columns are the other parity, and the sample
+// plane's interpolated columns are the missing plane's own columns.
 template <bool SampleColumnsOdd>
 VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
                                                    const int16_t* sampleRow, const int16_t* missingAbove,
                                                    const int16_t* missingBelow, Int256 floor) {
-    // Targets of the sample plane and the missing plane's own columns share a
-    // parity; the missing plane's diagonal targets have the other.
-    const ParityLuma lineTargets = parityLuma<!SampleColumnsOdd>(rows);
-    const ParityLuma crossTargets = parityLuma<SampleColumnsOdd>(rows);
-
-    // interpolateSampleRow: own samples pass through, the others come from the
-    // two horizontal neighbours.
-    const int before = SampleColumnsOdd ? -1 : 0;  // cell column of the left neighbour
-    const Int256 left = loadCells(sampleRow, before);
-    const Int256 right = loadCells(sampleRow, before + 1);
-    const Int256 own = SampleColumnsOdd ? right : left;
-    const Int256 between = scaleOne(guidedInterpolate(left, right, horizontal(lineTargets), floor));
-
-    // fillMissingRow: vertical at the plane's own columns (cell column j above
-    // and below), the mean of the two diagonals at the others (cell columns j
-    // and the neighbour on the far side of the target).
-    const int other = SampleColumnsOdd ? 1 : -1;
-    const Int256 aboveOwn = loadCells(missingAbove, 0);
-    const Int256 belowOwn = loadCells(missingBelow, 0);
-    const Int256 aboveOther = loadCells(missingAbove, other);
-    const Int256 belowOther = loadCells(missingBelow, other);
-    const Int256 down = scaleOne(guidedInterpolate(aboveOwn, belowOwn, vertical(lineTargets), floor));
-    // Diagonal ends: upper-left and lower-right; anti-diagonal: lower-left and upper-right.
-    const Int256 aboveLeft = SampleColumnsOdd ? aboveOwn : aboveOther;
-    const Int256 aboveRight = SampleColumnsOdd ? aboveOther : aboveOwn;
-    const Int256 belowLeft = SampleColumnsOdd ? belowOwn : belowOther;
-    const Int256 belowRight = SampleColumnsOdd ? belowOther : belowOwn;
-    const Int256 across = scaleMeanOfTwo(guidedInterpolate(aboveLeft, belowRight, diagonal(crossTargets), floor),
-                                         guidedInterpolate(belowLeft, aboveRight, antiDiagonal(crossTargets), floor));
-
-    if (SampleColumnsOdd) {
-        storeInterleaved(sampleOut, between, own);
-        storeInterleaved(missingOut, down, across);
-    } else {
-        storeInterleaved(sampleOut, own, between);
-        storeInterleaved(missingOut, across, down);
-    }
+    const ParityLuma sampleColumns = parityLuma<SampleColumnsOdd>(rows);
+    const ParityLuma missingColumns = parityLuma<!SampleColumnsOdd>(rows);
+    interpolateSampleRow<SampleColumnsOdd>(sampleOut, missingColumns, sampleRow, floor);
+    fillMissingRow<!SampleColumnsOdd>(missingOut, missingColumns, sampleColumns, missingAbove, missingBelow, floor);
 }
 
 }  // namespace guided

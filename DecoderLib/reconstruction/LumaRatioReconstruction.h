@@ -63,7 +63,7 @@ struct LumaRatioInputs {
 
 // The ratio arithmetic shared by both kernels; the plain kernel's sums are
 // exact integers, so the curve kernel's four-term orders serve it too.
-template <bool PlaneP_IsC1>
+template <bool PlanePIsC1>
 VANTORIX_KERNEL_INLINE CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
     using namespace simd;
     // Plane P, sited upper-left: horizontal, vertical, and the four diagonal values.
@@ -85,8 +85,8 @@ VANTORIX_KERNEL_INLINE CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
     CellBlock block;
     for (int s = 0; s < 4; ++s) {
         block.site[s].y = y[s];
-        block.site[s].c1 = PlaneP_IsC1 ? p[s] : q[s];
-        block.site[s].c2 = PlaneP_IsC1 ? q[s] : p[s];
+        block.site[s].c1 = PlanePIsC1 ? p[s] : q[s];
+        block.site[s].c2 = PlanePIsC1 ? q[s] : p[s];
     }
     return block;
 }
@@ -103,7 +103,8 @@ VANTORIX_KERNEL_INLINE LumaRowLoads loadLumaRow(const uint16_t* y, PlanePosition
     return {loadColumns(p), loadColumns(p + 2)};
 }
 
-// The C values at columns column + i and column + i + 1 of one row, exactly as floats.
+// The C values at columns column + i and column + i + 1 of one row,
+// converted exactly and then mapped by the kernel's bend.
 struct ChromaRowPair {
     simd::Float8 at;
     simd::Float8 next;
@@ -189,11 +190,13 @@ struct CurvedLuma {
 
 // Plain kernel. Y is read as signed 16-bit; the luma term of a site is
 // n = max(Y − black, floor): a wrapping 16-bit subtraction, a signed 16-bit
-// maximum, then an exact conversion to float (so Y − black must lie in
-// −32768 … 32767, as it does for 12-bit samples and a black level in
-// 0 … 4095). C values and the Y channel are the samples converted exactly.
-// black and floor hold the same value in every lane (broadcastTruncated16 of
-// the state's blackLevel and lumaFloor). P = C2, Q = C1. Read extents: above.
+// maximum, then an exact conversion to float. Y − black must lie in
+// −32768 … 32767 (it does for 12-bit samples and a black level in 0 … 4095);
+// outside it the difference wraps modulo 2^16. C values and the Y channel are
+// the samples converted exactly, Y as signed (a sample of 32768 or more comes
+// out negative). black and floor hold the same value in every lane
+// (broadcastTruncated16 of the state's blackLevel and lumaFloor). P = C2,
+// Q = C1. Reads: the extents at the top of this file.
 VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                      const int16_t* c1, const int16_t* c2, int32_t strideY,
                                                      int32_t strideC, const simd::Int256& black,
@@ -210,7 +213,7 @@ VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePo
 // max: floor where K − black is NaN, and floor's zero where both are zeros),
 // so black level and floor act in the curve's output domain. The Y channel is
 // K; every C value is the chroma form of its sample, own sites included.
-// P = C1, Q = C2. Read extents: above.
+// P = C1, Q = C2. Reads: the extents at the top of this file.
 VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                           const int16_t* c1, const int16_t* c2, int32_t strideY,
                                                           int32_t strideC, const KneeCurveParams& curve,

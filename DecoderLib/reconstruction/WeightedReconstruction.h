@@ -165,7 +165,7 @@ VANTORIX_KERNEL_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition
 
 // Plain kernel: the Y channel is the sample converted exactly, never
 // black-subtracted or floored. black and floor hold the state's blackLevel and
-// lumaFloor unchanged in every lane. Read extents: above.
+// lumaFloor unchanged in every lane. Reads: the extents at the top of this file.
 VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                         const int16_t* c1, const int16_t* c2, int32_t strideY,
                                                         int32_t strideC, const simd::Float8& black,
@@ -178,7 +178,7 @@ VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, Plan
 // Curve kernel: as upsampleChromaWeighted, with every Y site value replaced by
 // its luma form and every C value by its chroma form before the ratio, so
 // black level, floor and weights act in the curve's output domain and the Y
-// channel carries the luma form. Read extents: above.
+// channel carries the luma form. Reads: the extents at the top of this file.
 VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                              const int16_t* c1, const int16_t* c2, int32_t strideY,
                                                              int32_t strideC, const KneeCurveParams& curve,
