@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -83,32 +87,87 @@ void fillPlane(Plane<T>& plane, Pattern pattern, std::mt19937& rng) {
 inline void fillLuma(Plane<uint16_t>& plane, Pattern pattern, std::mt19937& rng) { fillPlane(plane, pattern, rng); }
 inline void fillChroma(Plane<int16_t>& plane, Pattern pattern, std::mt19937& rng) { fillPlane(plane, pattern, rng); }
 
-// A window of a plane copied into memory that ends at (AgainstEnd) or starts
-// at (AgainstStart) a guard page: rows firstRow … lastRow, columns
-// firstColumn … lastColumn, pitch = the window's width. base() is the pointer
-// that addresses the window by the original plane's coordinates, so a kernel
-// that reads one sample before the window's first or after its last faults.
+// Rows firstRow … lastRow of a plane copied into memory where the chosen rows
+// each meet their own guard page: directly after column `column`
+// (AgainstEnd) or directly before it (AgainstStart). Rows lie pitchPages
+// pages apart (an even number), rows outside the range are inaccessible, and
+// base() addresses the copy by the original plane's coordinates, so a kernel
+// that reads a guarded row beyond `column`, or any row outside the range,
+// faults. columns: the columns to copy of every row (those on a guard page
+// are left out).
 template <class T>
-class GuardedWindow {
+class RowGuardedPlane {
 public:
-    GuardedWindow(const Plane<T>& plane, int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn,
-                  GuardedBuffer::Placement placement)
-        : pitch_(lastColumn - firstColumn + 1),
-          buffer_(sizeof(T) * (size_t(lastRow - firstRow) * pitch_ + pitch_), placement) {
-        T* window = buffer_.as<T>();
-        for (int32_t r = firstRow; r <= lastRow; ++r)
-            std::memcpy(window + size_t(r - firstRow) * pitch_, &plane.samples[size_t(r) * plane.stride + firstColumn],
-                        sizeof(T) * pitch_);
-        base_ = window - (ptrdiff_t(firstRow) * pitch_ + firstColumn);
+    RowGuardedPlane(const Plane<T>& plane, int32_t firstRow, int32_t lastRow, int32_t firstColumn,
+                    int32_t lastColumn, const std::vector<int32_t>& guardedRows, int32_t column,
+                    GuardedBuffer::Placement placement, int32_t pitchPages = 2)
+        : page_(size_t(sysconf(_SC_PAGESIZE))), pitchBytes_(page_ * size_t(pitchPages)) {
+        const size_t rows = size_t(lastRow - firstRow + 1);
+        size_ = pitchBytes_ * (rows + 2);
+        void* m = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED) throw std::bad_alloc();
+        mapping_ = static_cast<uint8_t*>(m);
+        uint8_t* const firstRegion = mapping_ + pitchBytes_;
+        if (mprotect(firstRegion, pitchBytes_ * rows, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+        // Sample `column` of every row lies just before (AgainstEnd) or at
+        // (AgainstStart) the middle of the row's region, a page boundary.
+        const bool end = placement == GuardedBuffer::Placement::AgainstEnd;
+        const size_t anchor = pitchBytes_ / 2 - (end ? sizeof(T) : 0);
+        uint8_t* const columnOfFirstRow = firstRegion + anchor;
+        base_ = reinterpret_cast<T*>(columnOfFirstRow) - (ptrdiff_t(firstRow) * stride() + column);
+        for (int32_t r = firstRow; r <= lastRow; ++r) {
+            const bool guarded = std::find(guardedRows.begin(), guardedRows.end(), r) != guardedRows.end();
+            for (int32_t c = firstColumn; c <= lastColumn; ++c)
+                if (!guarded || (end ? c <= column : c >= column)) at(r, c) = plane.at(r, c);
+            if (!guarded) continue;
+            uint8_t* const middle = firstRegion + size_t(r - firstRow) * pitchBytes_ + pitchBytes_ / 2;
+            if (mprotect(end ? middle : middle - page_, page_, PROT_NONE) != 0) throw std::bad_alloc();
+        }
     }
+    ~RowGuardedPlane() { munmap(mapping_, size_); }
+    RowGuardedPlane(const RowGuardedPlane&) = delete;
+    RowGuardedPlane& operator=(const RowGuardedPlane&) = delete;
+
     const T* base() const { return base_; }
-    int32_t stride() const { return pitch_; }
+    int32_t stride() const { return int32_t(pitchBytes_ / sizeof(T)); }
 
 private:
-    int32_t pitch_;
-    GuardedBuffer buffer_;
-    const T* base_ = nullptr;
+    T& at(int32_t row, int32_t column) { return base_[ptrdiff_t(row) * stride() + column]; }
+
+    size_t page_, pitchBytes_, size_ = 0;
+    uint8_t* mapping_ = nullptr;
+    T* base_ = nullptr;
 };
+
+// One plane's guard configurations for a block call: for each side, the
+// groups of rows that share the column at which their stated extent ends
+// (right side) or begins (left side).
+struct RowExtent {
+    int32_t row, firstColumn, lastColumn;
+};
+
+template <class T, class Check>
+void forEachRowGuard(const Plane<T>& plane, const std::vector<RowExtent>& extents, int32_t pitchPages, Check check) {
+    int32_t firstRow = extents.front().row, lastRow = firstRow, lo = extents.front().firstColumn, hi = lo;
+    for (const RowExtent& e : extents) {
+        firstRow = std::min(firstRow, e.row), lastRow = std::max(lastRow, e.row);
+        lo = std::min(lo, e.firstColumn), hi = std::max(hi, e.lastColumn);
+    }
+    for (auto placement : {GuardedBuffer::Placement::AgainstEnd, GuardedBuffer::Placement::AgainstStart}) {
+        const bool end = placement == GuardedBuffer::Placement::AgainstEnd;
+        std::vector<int32_t> columns;
+        for (const RowExtent& e : extents) columns.push_back(end ? e.lastColumn : e.firstColumn);
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        for (int32_t column : columns) {
+            std::vector<int32_t> rows;
+            for (const RowExtent& e : extents)
+                if ((end ? e.lastColumn : e.firstColumn) == column) rows.push_back(e.row);
+            const RowGuardedPlane<T> guarded(plane, firstRow, lastRow, lo, hi, rows, column, placement, pitchPages);
+            check(guarded);
+        }
+    }
+}
 
 // The twelve vectors of a CellBlock as floats: v[3g + channel][lane].
 struct BlockLanes {

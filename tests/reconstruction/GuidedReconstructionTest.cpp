@@ -15,8 +15,9 @@ namespace vantorix::reconstruction {
 namespace {
 
 using test::GuardedBuffer;
-using test::GuardedWindow;
 using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
 
 int16_t wrap16(int v) { return int16_t(uint16_t(unsigned(v))); }
 int16_t sat16(int v) { return int16_t(std::min(std::max(v, -32768), 32767)); }
@@ -453,44 +454,63 @@ TEST(GuidedReconstruction, ZeroDivisorGivesTheRoundedMean) {
         EXPECT_EQ(expectExactOutputs(planes, floor), 4 * 2 * 2 * 32);
 }
 
-// Every plane copied into memory that starts or ends at the chunk's stated
-// read extent for the phase and row, next to a guard page; the outputs too.
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) the columns that the chunk's stated read extent
+// gives it for the phase and row, rows outside the extent inaccessible; the
+// outputs placed against guard pages too.
 TEST(GuidedReconstruction, ReadsAndWritesStayWithinStatedExtents) {
     std::mt19937 rng(9);
     Planes planes;
     test::fillLuma(planes.y, test::Pattern::Noise, rng);
     fillChroma(planes, rng, 2047);
     const int32_t x = 32;
+    // Y rows lie 4 pages apart so that the C pitch (half the Y pitch) is 2 pages.
+    constexpr int32_t kYPages = 4, kCPages = 2;
+    const auto end = GuardedBuffer::Placement::AgainstEnd;
     for (uint32_t phase = 0; phase < 4; ++phase)
-        for (int32_t row : {2, 3})
-            for (auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-                const int32_t k = row / 2;
-                const GuardedWindow<uint16_t> y(planes.y, row - 1, row + 1, x - 1, x + 32, placement);
-                std::optional<GuardedWindow<int16_t>> c[2];
-                for (int plane = 1; plane <= 2; ++plane) {
-                    const Site site = siteOf(plane, phase);
-                    const bool sampleRow = ((row & 1) != 0) == site.oddRow;
-                    const int32_t first = sampleRow ? k : site.oddRow ? k - 1 : k;
-                    const int32_t last = sampleRow ? k : site.oddRow ? k : k + 1;
-                    const int32_t left = site.oddColumn ? x / 2 - 1 : x / 2;
-                    c[plane - 1].emplace(plane == 1 ? planes.c1 : planes.c2, first, last, left, left + 16, placement);
-                }
-                // The windows' pitches differ from the planes': the kernel derives
-                // the C pitch from the Y pitch, so give Y a window of twice the
-                // C windows' width where a C plane spans two rows.
-                const int32_t cPitch = c[0]->stride();
-                ASSERT_EQ(cPitch, 17);
-                // Y pitch 34 is the Y window's width (x - 1 … x + 32), and 34 >> 1 = 17.
-                ASSERT_EQ(y.stride(), 34);
-                GuardedBuffer out1(64, placement), out2(64, placement);
-                reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(), y.base() + ptrdiff_t(row) * 34 + x,
-                                       c[0]->base() + ptrdiff_t(k) * 17 + x / 2,
-                                       c[1]->base() + ptrdiff_t(k) * 17 + x / 2, 34, row,
-                                       simd::broadcast16<simd::Int256>(3), CellPhase(phase));
-                const Outputs want = run(planes.chunk(row, x), 3, phase);
-                EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64)) << "phase " << phase << " row " << row;
-                EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64)) << "phase " << phase << " row " << row;
+        for (int32_t row : {2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "phase " << phase << " row " << row);
+            const int32_t k = row / 2;
+            const Outputs want = run(planes.chunk(row, x), 3, phase);
+            std::vector<RowExtent> y;
+            for (int32_t r = row - 1; r <= row + 1; ++r) y.push_back({r, x - 1, x + 32});
+            std::vector<RowExtent> c[2];
+            for (int plane = 1; plane <= 2; ++plane) {
+                const Site site = siteOf(plane, phase);
+                const bool sampleRow = ((row & 1) != 0) == site.oddRow;
+                const int32_t left = site.oddColumn ? x / 2 - 1 : x / 2;
+                const int32_t first = sampleRow ? k : site.oddRow ? k - 1 : k;
+                const int32_t last = sampleRow ? k : site.oddRow ? k : k + 1;
+                for (int32_t r = first; r <= last; ++r) c[plane - 1].push_back({r, left, left + 16});
             }
+            const RowGuardedPlane<uint16_t> yCopy(planes.y, row - 1, row + 1, x - 1, x + 32, {}, x, end, kYPages);
+            const RowGuardedPlane<int16_t> c1Copy(planes.c1, c[0].front().row, c[0].back().row, x / 2 - 1,
+                                                  x / 2 + 16, {}, x / 2, end, kCPages);
+            const RowGuardedPlane<int16_t> c2Copy(planes.c2, c[1].front().row, c[1].back().row, x / 2 - 1,
+                                                  x / 2 + 16, {}, x / 2, end, kCPages);
+            const auto check = [&](const uint16_t* yPlane, const int16_t* c1Plane, const int16_t* c2Plane,
+                                   int32_t stride) {
+                for (auto placement : {GuardedBuffer::Placement::AgainstStart, end}) {
+                    GuardedBuffer out1(64, placement), out2(64, placement);
+                    const int32_t pitch = stride >> 1;
+                    reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(),
+                                           yPlane + ptrdiff_t(row) * stride + x, c1Plane + ptrdiff_t(k) * pitch + x / 2,
+                                           c2Plane + ptrdiff_t(k) * pitch + x / 2, stride, row,
+                                           simd::broadcast16<simd::Int256>(3), CellPhase(phase));
+                    EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64));
+                    EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64));
+                }
+            };
+            test::forEachRowGuard(planes.y, y, kYPages, [&](const RowGuardedPlane<uint16_t>& guarded) {
+                check(guarded.base(), c1Copy.base(), c2Copy.base(), guarded.stride());
+            });
+            test::forEachRowGuard(planes.c1, c[0], kCPages, [&](const RowGuardedPlane<int16_t>& guarded) {
+                check(yCopy.base(), guarded.base(), c2Copy.base(), yCopy.stride());
+            });
+            test::forEachRowGuard(planes.c2, c[1], kCPages, [&](const RowGuardedPlane<int16_t>& guarded) {
+                check(yCopy.base(), c1Copy.base(), guarded.base(), yCopy.stride());
+            });
+        }
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ namespace {
 
 using test::BlockLanes;
 using test::GuardedBuffer;
-using test::GuardedWindow;
 using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
 using test::expectSameBlock;
 using test::randomCurve;
 using test::refKneeChroma;
@@ -258,22 +259,37 @@ TEST(WeightedLumaRatio, SiteAndQuadOperationsPlaceTheirLanes) {
     }
 }
 
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) its stated columns, and rows outside the extent
+// are inaccessible.
 template <class Run>
 void checkReadExtents(Run runKernel) {
     std::mt19937 rng(66);
     Planes planes;
     planes.fill(rng);
     const int32_t R = 5, X = 12, r = 3, x = 6;
-    for (auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-        const GuardedWindow<uint16_t> y(planes.y, R, R + 3, X, X + 17, placement);
-        const GuardedWindow<int16_t> c1(planes.c1, r, r + 1, x, x + 15, placement);
-        const GuardedWindow<int16_t> c2(planes.c2, r, r + 1, x, x + 15, placement);
-        const Call guarded{
-            makePlanePosition(R, X), makePlanePosition(r, x), y.base(), c1.base(), c2.base(), y.stride(), c1.stride()};
-        expectSameBlock(test::lanesOf(runKernel(guarded)),
-                        test::lanesOf(runKernel(planes.call(makePlanePosition(R, X), makePlanePosition(r, x)))),
-                        "guarded");
-    }
+    const Call plain = planes.call(makePlanePosition(R, X), makePlanePosition(r, x));
+    const BlockLanes want = test::lanesOf(runKernel(plain));
+    std::vector<RowExtent> y;
+    for (int32_t row = R; row <= R + 3; ++row) y.push_back({row, X, X + 17});
+    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
+        Call k = plain;
+        k.y = guarded.base(), k.strideY = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "Y guarded");
+    });
+    const std::vector<RowExtent> c = {{r, x, x + 15}, {r + 1, x, x + 15}};
+    const RowGuardedPlane<int16_t> c1Copy(planes.c1, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    const RowGuardedPlane<int16_t> c2Copy(planes.c2, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    test::forEachRowGuard(planes.c1, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = guarded.base(), k.c2 = c2Copy.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C1 guarded");
+    });
+    test::forEachRowGuard(planes.c2, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = c1Copy.base(), k.c2 = guarded.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C2 guarded");
+    });
 }
 
 const ChromaWeights kWeights = {
