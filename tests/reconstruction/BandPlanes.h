@@ -44,6 +44,14 @@ struct BandInputs {
     BorderedPlane<int16_t> c1, c2;
 };
 
+// Inputs for a band of `rows` rows with the C planes at half the width and
+// half the height of Y, filled with the given patterns.
+inline BandInputs cellInputs(int32_t width, int32_t rows, Pattern luma, Pattern chroma, std::mt19937& rng) {
+    BandInputs in(width, rows, width / 2, rows / 2 + 1);
+    in.fill(luma, chroma, rng);
+    return in;
+}
+
 // The three outputs, rows × width each, with kBorderRows sentinel rows above
 // and below (rows −kBorderRows … rows + kBorderRows − 1 addressable).
 struct BandOutputs {
@@ -131,6 +139,12 @@ WrittenMask writtenBy(int32_t width, int32_t rows, Call call) {
     return m;
 }
 
+// The samples one band call writes, on outputs of rows × the given pitch.
+inline WrittenMask writtenByBand(ReconstructionBand band, int32_t width, int32_t rows, const BandInputs& in,
+                                 const ProcessingState& state, int32_t firstRow, int32_t rowCount) {
+    return writtenBy(width, rows, [&](BandOutputs& o) { runBand(band, o, in, state, firstRow, rowCount); });
+}
+
 // Expects the plane's mask to hold exactly the rows [rowFirst, rowLast] ×
 // columns [columnFirst, columnLast] (an empty rectangle when rowFirst > rowLast).
 inline void expectWrittenRect(const WrittenMask& m, const std::vector<bool>& plane, int32_t rowFirst, int32_t rowLast,
@@ -145,6 +159,12 @@ inline void expectWrittenRect(const WrittenMask& m, const std::vector<bool>& pla
                               << (expected ? "not written" : "written");
         }
     EXPECT_EQ(mismatches, 0) << name;
+}
+
+inline void expectNothingWritten(const WrittenMask& m) {
+    expectWrittenRect(m, m.y, 0, -1, 0, -1, "Y");
+    expectWrittenRect(m, m.c1, 0, -1, 0, -1, "C1");
+    expectWrittenRect(m, m.c2, 0, -1, 0, -1, "C2");
 }
 
 }  // namespace vantorix::test

@@ -62,7 +62,8 @@ TEST(ReconstructionBandConcurrent, BandsOnThreadsGiveThePlanesOfOneCall) {
             bands.push_back({row, std::min(count, end - row)});
         std::vector<std::thread> threads;
         for (const auto& [row, count] : bands)
-            threads.emplace_back([&, row = row, count = count] { test::runBand(s.band, banded, in, *state, row, count); });
+            threads.emplace_back(
+                [&, row = row, count = count] { test::runBand(s.band, banded, in, *state, row, count); });
         for (std::thread& t : threads) t.join();
         EXPECT_TRUE(banded == whole);
     }

@@ -43,12 +43,6 @@ struct GuidedCase {
     int32_t rows;
 };
 
-BandInputs guidedInputs(int32_t width, int32_t rows, Pattern luma, Pattern chroma, std::mt19937& rng) {
-    BandInputs in(width, rows, width / 2, rows / 2 + 1);
-    in.fill(luma, chroma, rng);
-    return in;
-}
-
 TEST(ReconstructionBandGuided, MatchesChunkByChunkKernelCalls) {
     std::mt19937 rng(901);
     const GuidedCase cases[] = {{32, 10}, {48, 9}, {70, 12}, {96, 8}};
@@ -58,7 +52,7 @@ TEST(ReconstructionBandGuided, MatchesChunkByChunkKernelCalls) {
             for (const Pattern pattern : test::kPatterns) {
                 SCOPED_TRACE(testing::Message() << "width " << g.width << ", phase " << phase << ", pattern "
                                                 << int(pattern));
-                const BandInputs in = guidedInputs(g.width, g.rows, pattern, pattern, rng);
+                const BandInputs in = test::cellInputs(g.width, g.rows, pattern, pattern, rng);
                 auto state = test::makeBandState();
                 state->cellPhase = CellPhase(phase);
                 state->lumaFloor = floors[rng() % 3];
@@ -78,7 +72,7 @@ TEST(ReconstructionBandGuided, MatchesChunkByChunkKernelCalls) {
 TEST(ReconstructionBandGuided, Width48CoversTheRowWithChunksAtZeroAndSixteen) {
     std::mt19937 rng(48);
     ASSERT_EQ(guidedChunkStarts(48), (std::vector<int32_t>{0, 16}));
-    const BandInputs in = guidedInputs(48, 10, Pattern::Noise, Pattern::Edges, rng);
+    const BandInputs in = test::cellInputs(48, 10, Pattern::Noise, Pattern::Edges, rng);
     auto state = test::makeBandState();
     state->cellPhase = CellPhase::Rggb;
     state->lumaFloor = 2.0f;
@@ -87,7 +81,7 @@ TEST(ReconstructionBandGuided, Width48CoversTheRowWithChunksAtZeroAndSixteen) {
     referenceGuided(want, in, *state, {0, 16}, 3, 5);
     EXPECT_TRUE(got == want);
 
-    const auto mask = test::writtenBy(48, 10, [&](BandOutputs& o) { test::runBand(reconstructBandGuided, o, in, *state, 3, 5); });
+    const auto mask = test::writtenByBand(reconstructBandGuided, 48, 10, in, *state, 3, 5);
     test::expectWrittenRect(mask, mask.c1, 3, 7, 0, 47, "C1");
     test::expectWrittenRect(mask, mask.c2, 3, 7, 0, 47, "C2");
     test::expectWrittenRect(mask, mask.y, 0, -1, 0, -1, "Y");
@@ -95,7 +89,7 @@ TEST(ReconstructionBandGuided, Width48CoversTheRowWithChunksAtZeroAndSixteen) {
 
 TEST(ReconstructionBandGuided, IgnoresTheKneeFlagAndLeavesYOutAlone) {
     std::mt19937 rng(77);
-    const BandInputs in = guidedInputs(64, 8, Pattern::Ramp, Pattern::Noise, rng);
+    const BandInputs in = test::cellInputs(64, 8, Pattern::Ramp, Pattern::Noise, rng);
     auto plain = test::makeBandState();
     plain->cellPhase = CellPhase::Gbrg;
     plain->lumaFloor = 5.0f;
@@ -106,7 +100,7 @@ TEST(ReconstructionBandGuided, IgnoresTheKneeFlagAndLeavesYOutAlone) {
     test::runBand(reconstructBandGuided, a, in, *plain, 0, 8);
     test::runBand(reconstructBandGuided, b, in, *curved, 0, 8);
     EXPECT_TRUE(a == b);
-    const auto mask = test::writtenBy(64, 8, [&](BandOutputs& o) { test::runBand(reconstructBandGuided, o, in, *curved, 0, 8); });
+    const auto mask = test::writtenByBand(reconstructBandGuided, 64, 8, in, *curved, 0, 8);
     test::expectWrittenRect(mask, mask.y, 0, -1, 0, -1, "Y");
 }
 
@@ -132,12 +126,10 @@ TEST(ReconstructionBandGuided, FractionalFloorActsTruncated) {
 
 TEST(ReconstructionBandGuided, RowCountZeroWritesNothing) {
     std::mt19937 rng(0);
-    const BandInputs in = guidedInputs(32, 8, Pattern::Noise, Pattern::Noise, rng);
+    const BandInputs in = test::cellInputs(32, 8, Pattern::Noise, Pattern::Noise, rng);
     auto state = test::makeBandState();
     state->lumaFloor = 1.0f;
-    const auto mask = test::writtenBy(32, 8, [&](BandOutputs& o) { test::runBand(reconstructBandGuided, o, in, *state, 4, 0); });
-    test::expectWrittenRect(mask, mask.c1, 0, -1, 0, -1, "C1");
-    test::expectWrittenRect(mask, mask.c2, 0, -1, 0, -1, "C2");
+    test::expectNothingWritten(test::writtenByBand(reconstructBandGuided, 32, 8, in, *state, 4, 0));
 }
 
 }  // namespace

@@ -68,12 +68,6 @@ void referenceLumaRatio(BandOutputs& out, const BandInputs& in, const Processing
         }
 }
 
-BandInputs lumaRatioInputs(int32_t width, int32_t rows, Pattern luma, Pattern chroma, std::mt19937& rng) {
-    BandInputs in(width, rows, width / 2, rows / 2 + 1);
-    in.fill(luma, chroma, rng);
-    return in;
-}
-
 TEST(ReconstructionBandLumaRatio, MatchesBlockByBlockKernelCalls) {
     std::mt19937 rng(902);
     const std::pair<int32_t, int32_t> sizes[] = {{16, 8}, {40, 10}, {64, 8}, {86, 12}};
@@ -83,7 +77,7 @@ TEST(ReconstructionBandLumaRatio, MatchesBlockByBlockKernelCalls) {
             for (const Pattern pattern : test::kPatterns) {
                 SCOPED_TRACE(testing::Message() << "width " << width << ", flags " << flags << ", pattern "
                                                 << int(pattern));
-                const BandInputs in = lumaRatioInputs(width, rows, pattern, pattern, rng);
+                const BandInputs in = test::cellInputs(width, rows, pattern, pattern, rng);
                 auto state = test::makeBandState();
                 state->flags = flags;
                 state->knee = test::bendingKnee();
@@ -108,7 +102,7 @@ TEST(ReconstructionBandLumaRatio, Width40CoversTheRowWithChunksAtZeroEightAndTwe
     EXPECT_EQ(chunks[1].cColumn, 4);
     EXPECT_EQ(chunks[2].yColumn, 24);
     EXPECT_EQ(chunks[2].cColumn, 12);
-    const BandInputs in = lumaRatioInputs(40, 10, Pattern::Edges, Pattern::Noise, rng);
+    const BandInputs in = test::cellInputs(40, 10, Pattern::Edges, Pattern::Noise, rng);
     for (const uint32_t flags : {0u, uint32_t(KneeCurveOnPlanes)}) {
         auto state = test::makeBandState();
         state->flags = flags;
@@ -118,8 +112,7 @@ TEST(ReconstructionBandLumaRatio, Width40CoversTheRowWithChunksAtZeroEightAndTwe
         test::runBand(reconstructBandLumaRatio, got, in, *state, 2, 6);
         referenceLumaRatio(want, in, *state, {{0, 0}, {8, 4}, {24, 12}}, 2, 6);
         EXPECT_TRUE(got == want);
-        const auto mask =
-            test::writtenBy(40, 10, [&](BandOutputs& o) { test::runBand(reconstructBandLumaRatio, o, in, *state, 2, 6); });
+        const auto mask = test::writtenByBand(reconstructBandLumaRatio, 40, 10, in, *state, 2, 6);
         test::expectWrittenRect(mask, mask.y, 2, 7, 0, 39, "Y");
         test::expectWrittenRect(mask, mask.c1, 2, 7, 0, 39, "C1");
         test::expectWrittenRect(mask, mask.c2, 2, 7, 0, 39, "C2");
@@ -137,7 +130,7 @@ TEST(ReconstructionBandLumaRatio, YOutIsACopyOrTheRoundedLumaForm) {
     knee.threshold = 2048.0f;
     knee.highSquare = 0.01f;
     for (const Pattern pattern : {Pattern::Noise, Pattern::Extremes16}) {
-        const BandInputs in = lumaRatioInputs(48, 8, pattern, Pattern::Noise, rng);
+        const BandInputs in = test::cellInputs(48, 8, pattern, Pattern::Noise, rng);
         for (const bool curve : {false, true}) {
             auto state = test::makeBandState();
             state->flags = curve ? uint32_t(KneeCurveOnPlanes) : 0u;
@@ -210,16 +203,12 @@ TEST(ReconstructionBandLumaRatio, ResultsBeyondTheSampleRangeSaturate) {
 
 TEST(ReconstructionBandLumaRatio, RowCountZeroWritesNothing) {
     std::mt19937 rng(0);
-    const BandInputs in = lumaRatioInputs(32, 8, Pattern::Noise, Pattern::Noise, rng);
+    const BandInputs in = test::cellInputs(32, 8, Pattern::Noise, Pattern::Noise, rng);
     for (const uint32_t flags : {0u, uint32_t(KneeCurveOnPlanes)}) {
         auto state = test::makeBandState();
         state->flags = flags;
         state->lumaFloor = 1.0f;
-        const auto mask =
-            test::writtenBy(32, 8, [&](BandOutputs& o) { test::runBand(reconstructBandLumaRatio, o, in, *state, 4, 0); });
-        test::expectWrittenRect(mask, mask.y, 0, -1, 0, -1, "Y");
-        test::expectWrittenRect(mask, mask.c1, 0, -1, 0, -1, "C1");
-        test::expectWrittenRect(mask, mask.c2, 0, -1, 0, -1, "C2");
+        test::expectNothingWritten(test::writtenByBand(reconstructBandLumaRatio, 32, 8, in, *state, 4, 0));
     }
 }
 

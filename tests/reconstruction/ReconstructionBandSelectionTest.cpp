@@ -102,9 +102,7 @@ TEST(ReconstructionBandLimitsDeathTest, BandsBelowTheLimitsAreRefused) {
         EXPECT_DEBUG_DEATH(run(out), "");
 #ifdef NDEBUG
         const auto mask = test::writtenBy(c.width, 10, run);
-        test::expectWrittenRect(mask, mask.y, 0, -1, 0, -1, "Y");
-        test::expectWrittenRect(mask, mask.c1, 0, -1, 0, -1, "C1");
-        test::expectWrittenRect(mask, mask.c2, 0, -1, 0, -1, "C2");
+        test::expectNothingWritten(mask);
 #endif
     }
 }

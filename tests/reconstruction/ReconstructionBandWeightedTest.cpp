@@ -163,9 +163,7 @@ TEST(ReconstructionBandWeighted, Width30AtOrigin4WritesColumns3To34InChunksAt3An
         test::runBand(reconstructBandWeighted, got, in, *state, g.oy, g.ah);
         referenceWeighted(want, in, *state, {{0, 0}, {16, 8}}, g.oy, g.ah);
         EXPECT_TRUE(got == want);
-        const auto mask = test::writtenBy(g.width, g.planeRows(), [&](BandOutputs& o) {
-            test::runBand(reconstructBandWeighted, o, in, *state, g.oy, g.ah);
-        });
+        const auto mask = test::writtenByBand(reconstructBandWeighted, g.width, g.planeRows(), in, *state, g.oy, g.ah);
         test::expectWrittenRect(mask, mask.y, 1, 10, 3, 34, "Y");
         test::expectWrittenRect(mask, mask.c1, 1, 10, 3, 34, "C1");
         test::expectWrittenRect(mask, mask.c2, 1, 10, 3, 34, "C2");
@@ -186,9 +184,8 @@ TEST(ReconstructionBandWeighted, LastBandOfTheAreaWritesTheMarginRowBelow) {
     const Band bands[] = {{2, 4, 1, 4}, {6, 4, 5, 8}, {10, 4, 9, 14}, {6, 0, 0, -1}, {12, 2, 11, 14}};
     for (const Band& b : bands) {
         SCOPED_TRACE(testing::Message() << "band " << b.first << " + " << b.count);
-        const auto mask = test::writtenBy(g.width, g.planeRows(), [&](BandOutputs& o) {
-            test::runBand(reconstructBandWeighted, o, in, *state, b.first, b.count);
-        });
+        const auto mask =
+            test::writtenByBand(reconstructBandWeighted, g.width, g.planeRows(), in, *state, b.first, b.count);
         const int32_t columnFirst = b.rowFirst <= b.rowLast ? 1 : 0, columnLast = b.rowFirst <= b.rowLast ? 32 : -1;
         test::expectWrittenRect(mask, mask.y, b.rowFirst, b.rowLast, columnFirst, columnLast, "Y");
         test::expectWrittenRect(mask, mask.c1, b.rowFirst, b.rowLast, columnFirst, columnLast, "C1");
