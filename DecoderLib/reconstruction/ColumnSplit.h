@@ -5,6 +5,7 @@
 // is computed on it.
 #pragma once
 
+#include "reconstruction/KernelInline.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -18,7 +19,7 @@ struct ColumnPair {
 
 // Takes apart 16 consecutive 16-bit samples (samples 0-7 in the low half).
 // Byte shuffles inside each 128-bit half, then one 64-bit merge per output.
-inline ColumnPair splitColumns(simd::Int256 samples) {
+VANTORIX_KERNEL_INLINE ColumnPair splitColumns(simd::Int256 samples) {
     using namespace simd;
     // Per half: the four even samples into bytes 0-7, the four odd into 8-15.
     const Int128 pattern = setLanes8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
@@ -29,18 +30,20 @@ inline ColumnPair splitColumns(simd::Int256 samples) {
 }
 
 // splitColumns of the 16 samples (32 bytes) at p.
-inline ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
+VANTORIX_KERNEL_INLINE ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
 
 // 8 signed 16-bit lanes to float, exactly.
-inline simd::Float8 signedToFloat(simd::Int128 lanes) {
+VANTORIX_KERNEL_INLINE simd::Float8 signedToFloat(simd::Int128 lanes) {
     return simd::toFloat(simd::widen16To32<simd::Int256>(lanes));
 }
 
 // 8 unsigned 16-bit lanes to float, exactly (65535 gives 65535.0).
-inline simd::Float8 unsignedToFloat(simd::Int128 lanes) { return simd::toFloat(simd::widenU16To32(lanes)); }
+VANTORIX_KERNEL_INLINE simd::Float8 unsignedToFloat(simd::Int128 lanes) {
+    return simd::toFloat(simd::widenU16To32(lanes));
+}
 
 // The 16-lane vector whose lanes 0-7 are low's and lanes 8-15 high's.
-inline simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {
+VANTORIX_KERNEL_INLINE simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {
     using namespace simd;
     return bitCast<Int256>(combineHalves(bitCast<Float4>(high), bitCast<Float4>(low)));
 }

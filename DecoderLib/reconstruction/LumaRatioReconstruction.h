@@ -40,6 +40,7 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
+#include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
 #include "services/VectorLayer.h"
@@ -51,19 +52,19 @@ namespace detail {
 // Everything one block's arithmetic reads, lane i belonging to cell (0, i).
 // Luma terms are named by their Y site as (row, column) offsets from (R, X).
 struct LumaRatioInputs {
-    simd::Float8 nAbovePrev, nAboveNext;         // (−1, 2i − 1), (−1, 2i + 1)
-    simd::Float8 n0Even, n0Odd, n0NextEven;      // (0, 2i), (0, 2i + 1), (0, 2i + 2)
-    simd::Float8 n1PrevOdd, n1Even, n1Odd;       // (1, 2i − 1), (1, 2i), (1, 2i + 1)
-    simd::Float8 n2Even, n2NextEven;             // (2, 2i), (2, 2i + 2)
-    simd::Float8 y0Even, y0Odd, y1Even, y1Odd;   // Y channel: upper-left, upper-right, lower-left, lower-right
-    simd::Float8 p00, p01, p10, p11;             // P[0][i], P[0][i + 1], P[1][i], P[1][i + 1]
-    simd::Float8 qAbovePrev, qAbove, q0Prev, q0; // Q[−1][i − 1], Q[−1][i], Q[0][i − 1], Q[0][i]
+    simd::Float8 nAbovePrev, nAboveNext;          // (−1, 2i − 1), (−1, 2i + 1)
+    simd::Float8 n0Even, n0Odd, n0NextEven;       // (0, 2i), (0, 2i + 1), (0, 2i + 2)
+    simd::Float8 n1PrevOdd, n1Even, n1Odd;        // (1, 2i − 1), (1, 2i), (1, 2i + 1)
+    simd::Float8 n2Even, n2NextEven;              // (2, 2i), (2, 2i + 2)
+    simd::Float8 y0Even, y0Odd, y1Even, y1Odd;    // Y channel: upper-left, upper-right, lower-left, lower-right
+    simd::Float8 p00, p01, p10, p11;              // P[0][i], P[0][i + 1], P[1][i], P[1][i + 1]
+    simd::Float8 qAbovePrev, qAbove, q0Prev, q0;  // Q[−1][i − 1], Q[−1][i], Q[0][i − 1], Q[0][i]
 };
 
 // The ratio arithmetic shared by both kernels; the plain kernel's sums are
 // exact integers, so the curve kernel's four-term orders serve it too.
-template <bool PlaneP_IsC1>
-inline CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
+template <bool PlanePIsC1>
+VANTORIX_KERNEL_INLINE CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
     using namespace simd;
     // Plane P, sited upper-left: horizontal, vertical, and the four diagonal values.
     const Float8 pUpperRight = div(mul(add(in.p00, in.p01), in.n0Odd), add(in.n0Even, in.n0NextEven));
@@ -84,8 +85,8 @@ inline CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
     CellBlock block;
     for (int s = 0; s < 4; ++s) {
         block.site[s].y = y[s];
-        block.site[s].c1 = PlaneP_IsC1 ? p[s] : q[s];
-        block.site[s].c2 = PlaneP_IsC1 ? q[s] : p[s];
+        block.site[s].c1 = PlanePIsC1 ? p[s] : q[s];
+        block.site[s].c2 = PlanePIsC1 ? q[s] : p[s];
     }
     return block;
 }
@@ -97,19 +98,20 @@ struct LumaRowLoads {
     ColumnPair second;  // the same from start + 2
 };
 
-inline LumaRowLoads loadLumaRow(const uint16_t* y, PlanePosition pos, int32_t stride) {
+VANTORIX_KERNEL_INLINE LumaRowLoads loadLumaRow(const uint16_t* y, PlanePosition pos, int32_t stride) {
     const uint16_t* p = y + sampleIndex(pos, stride);
     return {loadColumns(p), loadColumns(p + 2)};
 }
 
-// The C values at columns column + i and column + i + 1 of one row, exactly as floats.
+// The C values at columns column + i and column + i + 1 of one row,
+// converted exactly and then mapped by the kernel's bend.
 struct ChromaRowPair {
     simd::Float8 at;
     simd::Float8 next;
 };
 
 template <class Bend>
-inline ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
+VANTORIX_KERNEL_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
     using namespace simd;
     const int16_t* p = plane + sampleIndex(pos, stride);
     return {bend(signedToFloat(load<Int128>(p))), bend(signedToFloat(load<Int128>(p + 1)))};
@@ -119,9 +121,9 @@ inline ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int3
 // the Y channel, luma.term(samples, value) into their luma terms; bend maps
 // C values.
 template <class Luma, class Bend>
-inline LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                             const int16_t* p, const int16_t* q, int32_t strideY,
-                                             int32_t strideC, const Luma& luma, Bend bend) {
+VANTORIX_KERNEL_INLINE LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                             const int16_t* p, const int16_t* q, int32_t strideY,
+                                                             int32_t strideC, const Luma& luma, Bend bend) {
     const LumaRowLoads above = loadLumaRow(y, offsetColumns(offsetRows(posY, -1), -1), strideY);
     const LumaRowLoads row0 = loadLumaRow(y, posY, strideY);
     const LumaRowLoads row1 = loadLumaRow(y, offsetColumns(offsetRows(posY, 1), -1), strideY);
@@ -164,8 +166,8 @@ inline LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlanePosition p
 struct SignedLuma {
     simd::Int128 black;
     simd::Int128 floor;
-    simd::Float8 value(simd::Int128 samples) const { return signedToFloat(samples); }
-    simd::Float8 term(simd::Int128 samples, simd::Float8) const {
+    VANTORIX_KERNEL_INLINE simd::Float8 value(simd::Int128 samples) const { return signedToFloat(samples); }
+    VANTORIX_KERNEL_INLINE simd::Float8 term(simd::Int128 samples, simd::Float8) const {
         return signedToFloat(simd::max16(simd::sub16(samples, black), floor));
     }
 };
@@ -176,8 +178,10 @@ struct CurvedLuma {
     const KneeCurveParams& curve;
     simd::Float8 black;
     simd::Float8 floor;
-    simd::Float8 value(simd::Int128 samples) const { return kneeLuma(unsignedToFloat(samples), curve); }
-    simd::Float8 term(simd::Int128, simd::Float8 value) const {
+    VANTORIX_KERNEL_INLINE simd::Float8 value(simd::Int128 samples) const {
+        return kneeLuma(unsignedToFloat(samples), curve);
+    }
+    VANTORIX_KERNEL_INLINE simd::Float8 term(simd::Int128, simd::Float8 value) const {
         return simd::max(simd::sub(value, black), floor);
     }
 };
@@ -186,14 +190,17 @@ struct CurvedLuma {
 
 // Plain kernel. Y is read as signed 16-bit; the luma term of a site is
 // n = max(Y − black, floor): a wrapping 16-bit subtraction, a signed 16-bit
-// maximum, then an exact conversion to float (so Y − black must lie in
-// −32768 … 32767, as it does for 12-bit samples and a black level in
-// 0 … 4095). C values and the Y channel are the samples converted exactly.
-// black and floor hold the same value in every lane (broadcastTruncated16 of
-// the state's blackLevel and lumaFloor). P = C2, Q = C1. Read extents: above.
-inline CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, const uint16_t* y, const int16_t* c1,
-                                     const int16_t* c2, int32_t strideY, int32_t strideC,
-                                     const simd::Int256& black, const simd::Int256& floor) {
+// maximum, then an exact conversion to float. Y − black must lie in
+// −32768 … 32767 (it does for 12-bit samples and a black level in 0 … 4095);
+// outside it the difference wraps modulo 2^16. C values and the Y channel are
+// the samples converted exactly, Y as signed (a sample of 32768 or more comes
+// out negative). black and floor hold the same value in every lane
+// (broadcastTruncated16 of the state's blackLevel and lumaFloor). P = C2,
+// Q = C1. Reads: the extents at the top of this file.
+VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                     const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                     int32_t strideC, const simd::Int256& black,
+                                                     const simd::Int256& floor) {
     using namespace simd;
     const detail::SignedLuma luma{extractHalf(black, 0), extractHalf(floor, 0)};
     const auto asIs = [](Float8 v) { return v; };
@@ -206,11 +213,11 @@ inline CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, con
 // max: floor where K − black is NaN, and floor's zero where both are zeros),
 // so black level and floor act in the curve's output domain. The Y channel is
 // K; every C value is the chroma form of its sample, own sites included.
-// P = C1, Q = C2. Read extents: above.
-inline CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                          const int16_t* c1, const int16_t* c2, int32_t strideY, int32_t strideC,
-                                          const KneeCurveParams& curve, const simd::Float8& black,
-                                          const simd::Float8& floor) {
+// P = C1, Q = C2. Reads: the extents at the top of this file.
+VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                          const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                          int32_t strideC, const KneeCurveParams& curve,
+                                                          const simd::Float8& black, const simd::Float8& floor) {
     const detail::CurvedLuma luma{curve, black, floor};
     const auto bend = [&](simd::Float8 v) { return kneeChroma(v, curve); };
     return detail::lumaRatioBlock<true>(

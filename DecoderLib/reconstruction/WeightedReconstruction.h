@@ -33,6 +33,7 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
+#include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
 #include "services/VectorLayer.h"
@@ -54,7 +55,8 @@ struct ChromaWeightParams {
 inline ChromaWeightParams makeChromaWeightParams(const ChromaWeights& weights) {
     ChromaWeightParams params;
     for (int q = 0; q < 4; ++q)
-        for (int c = 0; c < 4; ++c) params.pixelWeights[q][c] = simd::broadcast<simd::Float8>(weights.pixelWeights[q][c]);
+        for (int c = 0; c < 4; ++c)
+            params.pixelWeights[q][c] = simd::broadcast<simd::Float8>(weights.pixelWeights[q][c]);
     for (int s = 0; s < 4; ++s) params.siteWeights[s] = simd::broadcast<simd::Float8>(weights.siteWeights[s]);
     return params;
 }
@@ -70,7 +72,7 @@ struct QuadBlock {
 // UpperRight (row, column + 2i + 1), UpperLeft (row, column + 2i). Y is read as
 // unsigned 16-bit and converted exactly. Reads rows row and row + 1, columns
 // column … column + 15.
-inline QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_t* plane) {
+VANTORIX_KERNEL_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_t* plane) {
     const ColumnPair upper = loadColumns(plane + sampleIndex(pos, stride));
     const ColumnPair lower = loadColumns(plane + sampleIndex(offsetRows(pos, 1), stride));
     return {{unsignedToFloat(lower.even), unsignedToFloat(lower.odd), unsignedToFloat(upper.odd),
@@ -82,7 +84,7 @@ inline QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_
 // UpperRight (row, column + i + 1), UpperLeft (row, column + i), read as signed
 // 16-bit and converted exactly. Reads rows row and row + 1 within columns
 // column … column + 15 (of which column … column + 8 are used).
-inline QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
+VANTORIX_KERNEL_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
     using namespace simd;
     const int16_t* upper = plane + sampleIndex(pos, stride);
     const int16_t* lower = plane + sampleIndex(offsetRows(pos, 1), stride);
@@ -103,9 +105,10 @@ inline QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_
 //    UpperRight  p[1], urCell's LowerLeft       UpperLeft   p[0], ulCell's LowerRight
 // chroma holds the cells' C values: LowerLeft of llCell, LowerRight of lrCell,
 // UpperRight of urCell, UpperLeft of ulCell. C values enter unchanged.
-inline QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& ulCell, const QuadBlock& urCell,
-                                     const QuadBlock& llCell, const QuadBlock& lrCell, const simd::Float8& floor,
-                                     const simd::Float8& black, const ChromaWeightParams& weights) {
+VANTORIX_KERNEL_INLINE QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& ulCell,
+                                                     const QuadBlock& urCell, const QuadBlock& llCell,
+                                                     const QuadBlock& lrCell, const simd::Float8& floor,
+                                                     const simd::Float8& black, const ChromaWeightParams& weights) {
     using namespace simd;
     const auto term = [&](Float8 v) { return max(floor, sub(v, black)); };
     const Float8* s = weights.siteWeights;
@@ -117,9 +120,11 @@ inline QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& u
     const Float8 luma[4] = {cellLuma(llCell), cellLuma(lrCell), cellLuma(urCell), cellLuma(ulCell)};
     const auto pixel = [&](int q, Float8 own) {
         const Float8* w = weights.pixelWeights[q];
-        const Float8 num = add(add(add(mul(w[0], chroma.site[0]), mul(w[1], chroma.site[1])), mul(w[2], chroma.site[2])),
-                               mul(w[3], chroma.site[3]));
-        const Float8 den = add(add(add(mul(w[0], luma[0]), mul(w[1], luma[1])), mul(w[2], luma[2])), mul(w[3], luma[3]));
+        const Float8 num =
+            add(add(add(mul(w[0], chroma.site[0]), mul(w[1], chroma.site[1])), mul(w[2], chroma.site[2])),
+                mul(w[3], chroma.site[3]));
+        const Float8 den =
+            add(add(add(mul(w[0], luma[0]), mul(w[1], luma[1])), mul(w[2], luma[2])), mul(w[3], luma[3]));
         return mul(div(num, den), term(own));
     };
     return {{pixel(2, llCell.site[UpperRight]), pixel(3, lrCell.site[UpperLeft]), pixel(1, urCell.site[LowerLeft]),
@@ -129,10 +134,11 @@ inline QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& u
 namespace detail {
 
 template <bool Curve>
-inline CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uint16_t* y, const int16_t* c1,
-                               const int16_t* c2, int32_t strideY, int32_t strideC, const KneeCurveParams* curve,
-                               const simd::Float8& black, const simd::Float8& floor,
-                               const ChromaWeightParams& c1Weights, const ChromaWeightParams& c2Weights) {
+VANTORIX_KERNEL_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                               const int16_t* c1, const int16_t* c2, int32_t strideY, int32_t strideC,
+                                               const KneeCurveParams* curve, const simd::Float8& black,
+                                               const simd::Float8& floor, const ChromaWeightParams& c1Weights,
+                                               const ChromaWeightParams& c2Weights) {
     QuadBlock ul = splitLumaCells(posY, strideY, y);
     QuadBlock ur = splitLumaCells(offsetColumns(posY, 2), strideY, y);
     QuadBlock ll = splitLumaCells(offsetRows(posY, 2), strideY, y);
@@ -159,11 +165,12 @@ inline CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uin
 
 // Plain kernel: the Y channel is the sample converted exactly, never
 // black-subtracted or floored. black and floor hold the state's blackLevel and
-// lumaFloor unchanged in every lane. Read extents: above.
-inline CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, const uint16_t* y, const int16_t* c1,
-                                        const int16_t* c2, int32_t strideY, int32_t strideC,
-                                        const simd::Float8& black, const simd::Float8& floor,
-                                        const ChromaWeightParams& c1Weights, const ChromaWeightParams& c2Weights) {
+// lumaFloor unchanged in every lane. Reads: the extents at the top of this file.
+VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                        const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                        int32_t strideC, const simd::Float8& black,
+                                                        const simd::Float8& floor, const ChromaWeightParams& c1Weights,
+                                                        const ChromaWeightParams& c2Weights) {
     return detail::weightedBlock<false>(posY, posC, y, c1, c2, strideY, strideC, nullptr, black, floor, c1Weights,
                                         c2Weights);
 }
@@ -171,13 +178,13 @@ inline CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, 
 // Curve kernel: as upsampleChromaWeighted, with every Y site value replaced by
 // its luma form and every C value by its chroma form before the ratio, so
 // black level, floor and weights act in the curve's output domain and the Y
-// channel carries the luma form. Read extents: above.
-inline CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                             const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                             int32_t strideC, const KneeCurveParams& curve,
-                                             const simd::Float8& black, const simd::Float8& floor,
-                                             const ChromaWeightParams& c1Weights,
-                                             const ChromaWeightParams& c2Weights) {
+// channel carries the luma form. Reads: the extents at the top of this file.
+VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                             const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                             int32_t strideC, const KneeCurveParams& curve,
+                                                             const simd::Float8& black, const simd::Float8& floor,
+                                                             const ChromaWeightParams& c1Weights,
+                                                             const ChromaWeightParams& c2Weights) {
     return detail::weightedBlock<true>(posY, posC, y, c1, c2, strideY, strideC, &curve, black, floor, c1Weights,
                                        c2Weights);
 }

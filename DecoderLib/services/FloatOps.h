@@ -66,10 +66,38 @@ VANTORIX_SIMD_INLINE Float4 moveHighToLow(Float4 a, Float4 b) { return {_mm_move
 // moveLowToHigh(a, b): {a0, a1, b0, b1}.
 VANTORIX_SIMD_INLINE Float4 moveLowToHigh(Float4 a, Float4 b) { return {_mm_movelh_ps(a.raw, b.raw)}; }
 
+namespace detail {
+
+// vblendvps / vblendvpd: lane i = sign bit of mask[i] set ? b[i] : a[i]. GCC 12
+// without AVX2 turns the intrinsics into a lane-by-lane compare and branch
+// sequence (about 50 instructions) whenever the mask is not a constant, so
+// for GCC the instruction is written out.
+VANTORIX_SIMD_INLINE __m256 blendBySign(__m256 a, __m256 b, __m256 mask) {
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__AVX2__)
+    __m256 r;
+    __asm__("vblendvps {%3, %2, %1, %0|%0, %1, %2, %3}" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+#else
+    return _mm256_blendv_ps(a, b, mask);
+#endif
+}
+
+VANTORIX_SIMD_INLINE __m256d blendBySign(__m256d a, __m256d b, __m256d mask) {
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__AVX2__)
+    __m256d r;
+    __asm__("vblendvpd {%3, %2, %1, %0|%0, %1, %2, %3}" : "=x"(r) : "x"(a), "x"(b), "x"(mask));
+    return r;
+#else
+    return _mm256_blendv_pd(a, b, mask);
+#endif
+}
+
+}  // namespace detail
+
 // blendLanes(a, b, mask): r[i] = bit 31 of mask[i] set ? b[i] : a[i]. Only
 // the sign bit of each mask lane counts (−0.0 selects b).
 VANTORIX_SIMD_INLINE Float8 blendLanes(Float8 a, Float8 b, Float8 mask) {
-    return {_mm256_blendv_ps(a.raw, b.raw, mask.raw)};
+    return {detail::blendBySign(a.raw, b.raw, mask.raw)};
 }
 
 }  // namespace vantorix::simd

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "services/LaneView.h"
-#include "services/VectorMemory.h"
 
 namespace vantorix::simd {
 
@@ -21,16 +20,30 @@ VANTORIX_SIMD_INLINE const void* laneAddress(const void* base, int32_t index, in
                                          uintptr_t(int64_t(index) * int64_t(scale)));
 }
 
+VANTORIX_SIMD_INLINE float loadLane(const void* p) {
+    float x;
+    std::memcpy(&x, p, 4);
+    return x;
+}
+
+// The 4 bytes at each of 8 addresses, lane i from address i, assembled in
+// registers (lane by lane into a memory view and one wide reload would stall
+// on store forwarding).
+VANTORIX_SIMD_INLINE __m256 loadLanes(const void* const (&from)[8]) {
+    const __m128 low = _mm_setr_ps(loadLane(from[0]), loadLane(from[1]), loadLane(from[2]), loadLane(from[3]));
+    const __m128 high = _mm_setr_ps(loadLane(from[4]), loadLane(from[5]), loadLane(from[6]), loadLane(from[7]));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
 // The masked gather on the lane views: a selected lane (mask bit 31 set) loads
-// its 4 bytes; an unselected one copies its src lane and reads no other memory.
-VANTORIX_SIMD_INLINE LaneView256 gatherLanes(const LaneView256& src, const void* base, const LaneView256& index,
-                                             const LaneView256& mask, int32_t scale) {
-    LaneView256 out;
-    for (int i = 0; i < 8; ++i) {
-        const void* from = mask.i32[i] < 0 ? laneAddress(base, index.i32[i], scale) : &src.u32[i];
-        std::memcpy(&out.u32[i], from, 4);
-    }
-    return out;
+// from its address; an unselected one loads its own src lane from the view and
+// reads no other memory.
+VANTORIX_SIMD_INLINE __m256 gatherLanes(const LaneView256& src, const void* base, const LaneView256& index,
+                                        const LaneView256& mask, int32_t scale) {
+    const void* from[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) from[i] = mask.i32[i] < 0 ? laneAddress(base, index.i32[i], scale) : &src.u32[i];
+    return loadLanes(from);
 }
 
 }  // namespace detail
@@ -38,9 +51,10 @@ VANTORIX_SIMD_INLINE LaneView256 gatherLanes(const LaneView256& src, const void*
 // gather32(base, index, scale): lane i = the f32 at base + index[i] × scale bytes.
 VANTORIX_SIMD_INLINE Float8 gather32(const float* base, Int256 index, int32_t scale) {
     const LaneView256 lanes = toLanes(index);
-    LaneView256 out;
-    for (int i = 0; i < 8; ++i) std::memcpy(&out.f32[i], detail::laneAddress(base, lanes.i32[i], scale), 4);
-    return load<Float8>(&out);
+    const void* from[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) from[i] = detail::laneAddress(base, lanes.i32[i], scale);
+    return {detail::loadLanes(from)};
 }
 
 // gatherMasked32(src, base, index, mask, scale): lane i = the 4 bytes at
@@ -48,12 +62,10 @@ VANTORIX_SIMD_INLINE Float8 gather32(const float* base, Int256 index, int32_t sc
 // unselected lane's address is not read. The float form reads its mask lanes
 // as integers too (−0.0 selects). With VecGatherAll as mask every lane loads.
 VANTORIX_SIMD_INLINE Int256 gatherMasked32(Int256 src, const void* base, Int256 index, Int256 mask, int32_t scale) {
-    const LaneView256 out = detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale);
-    return load<Int256>(&out);
+    return {_mm256_castps_si256(detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale))};
 }
 VANTORIX_SIMD_INLINE Float8 gatherMasked32(Float8 src, const void* base, Int256 index, Float8 mask, int32_t scale) {
-    const LaneView256 out = detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale);
-    return load<Float8>(&out);
+    return {detail::gatherLanes(toLanes(src), base, toLanes(index), toLanes(mask), scale)};
 }
 
 }  // namespace vantorix::simd

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "services/VectorTypes.h"
 
@@ -37,27 +39,15 @@ union alignas(32) LaneView256 {
 
 static_assert(sizeof(LaneView128) == 16 && sizeof(LaneView256) == 32, "lane views are plain bytes");
 
-VANTORIX_SIMD_INLINE LaneView128 toLanes(Int128 v) {
-    LaneView128 view;
-    _mm_store_si128(reinterpret_cast<__m128i*>(&view), v.raw);
-    return view;
-}
-
-VANTORIX_SIMD_INLINE LaneView128 toLanes(Float4 v) {
-    LaneView128 view;
-    _mm_store_ps(view.f32, v.raw);
-    return view;
-}
-
-VANTORIX_SIMD_INLINE LaneView256 toLanes(Int256 v) {
-    LaneView256 view;
-    _mm256_store_si256(reinterpret_cast<__m256i*>(&view), v.raw);
-    return view;
-}
-
-VANTORIX_SIMD_INLINE LaneView256 toLanes(Float8 v) {
-    LaneView256 view;
-    _mm256_store_ps(view.f32, v.raw);
+// toLanes(v): the lane view of any of the four vector types (LaneView128 for
+// Float4 and Int128, LaneView256 for Float8 and Int256).
+template <class V>
+VANTORIX_SIMD_INLINE auto toLanes(V v) {
+    static_assert(std::is_same_v<V, Float4> || std::is_same_v<V, Float8> || std::is_same_v<V, Int128> ||
+                      std::is_same_v<V, Int256>,
+                  "toLanes: V is Float4, Float8, Int128 or Int256");
+    std::conditional_t<sizeof(V) == 16, LaneView128, LaneView256> view;
+    std::memcpy(&view, &v, sizeof view);
     return view;
 }
 

@@ -2,11 +2,13 @@
 // They are built from AVX float-domain moves (vperm2f128, vpermilps,
 // vpermilpd, vblendvps/pd), which copy bits unchanged whatever the lanes hold,
 // so the same code serves integer and float vectors. Selectors and indices are
-// run-time values; every value is valid.
+// run-time values and every value is valid; a constant selector folds to a few
+// instructions, a run-time one costs a few dozen (branches or scalar set-up).
 #pragma once
 
 #include <cstdint>
 
+#include "services/FloatOps.h"
 #include "services/VectorHalves.h"
 
 namespace vantorix::simd {
@@ -41,25 +43,24 @@ VANTORIX_SIMD_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
 
 // permute64(a, selector): 64-bit lane i (i = 0…3) = 64-bit lane
 // (selector >> 2i) & 3 of a. Every 8-bit selector is valid and lanes may
-// repeat: 0x1b reverses the four lanes, 0x4e swaps the halves.
+// repeat: 0x1b reverses the four lanes, 0x4e swaps the halves, 0xd8 undoes the
+// lane order of a pack on halves.
 VANTORIX_SIMD_INLINE Int256 permute64(Int256 a, int selector) {
-    const unsigned s = unsigned(selector);
+    const uint64_t s = uint64_t(unsigned(selector));
     const __m256d v = _mm256_castsi256_pd(a.raw);
     const __m256d swapped = _mm256_permute2f128_pd(v, v, 0x01);
-    // Result lane i takes lane (source & 1) of its own half (vpermilpd reads
-    // control bit 1), or of the other half when the source half (source >> 1)
-    // differs from i >> 1.
-    int64_t within[4], otherHalf[4];
-    for (unsigned i = 0; i < 4; ++i) {
-        const unsigned source = (s >> (2 * i)) & 3u;
-        within[i] = int64_t(source & 1u) << 1;
-        otherHalf[i] = (source >> 1) != (i >> 1) ? -1 : 0;
-    }
-    const __m256i control = _mm256_setr_epi64x(within[0], within[1], within[2], within[3]);
-    const __m256d cross = _mm256_castsi256_pd(_mm256_setr_epi64x(otherHalf[0], otherHalf[1], otherHalf[2], otherHalf[3]));
+    // Result lane i takes lane (source & 1) of a half, source = bits 2i, 2i + 1
+    // of the selector; vpermilpd reads that bit at bit 1 of its control. It is
+    // the other half's lane where the source half (source >> 1) differs from
+    // i >> 1: the sign bits of `cross`. Plain expressions, so that a constant
+    // selector folds into constant vectors.
+    const __m256i control = _mm256_setr_epi64x(int64_t((s << 1) & 2), int64_t((s >> 1) & 2), int64_t((s >> 3) & 2),
+                                               int64_t((s >> 5) & 2));
+    const __m256i cross = _mm256_setr_epi64x(-int64_t((s >> 1) & 1), -int64_t((s >> 3) & 1),
+                                             int64_t((s >> 5) & 1) - 1, int64_t((s >> 7) & 1) - 1);
     const __m256d fromOwn = _mm256_permutevar_pd(v, control);
     const __m256d fromOther = _mm256_permutevar_pd(swapped, control);
-    return {_mm256_castpd_si256(_mm256_blendv_pd(fromOwn, fromOther, cross))};
+    return {_mm256_castpd_si256(detail::blendBySign(fromOwn, fromOther, _mm256_castsi256_pd(cross)))};
 }
 
 // permute32(a, index): 32-bit lane i = lane (index[i] & 7) of a, across the
@@ -74,7 +75,7 @@ VANTORIX_SIMD_INLINE Float8 permute32(Float8 a, Int256 index) {
     const __m256 cross = _mm256_castsi256_ps(detail::join(lowSelect, highSelect).raw);
     const __m256 fromOwn = _mm256_permutevar_ps(a.raw, index.raw);
     const __m256 fromOther = _mm256_permutevar_ps(swapped, index.raw);
-    return {_mm256_blendv_ps(fromOwn, fromOther, cross)};
+    return {detail::blendBySign(fromOwn, fromOther, cross)};
 }
 VANTORIX_SIMD_INLINE Int256 permute32(Int256 a, Int256 index) {
     return bitCast<Int256>(permute32(bitCast<Float8>(a), index));

@@ -21,10 +21,18 @@
 //   instructions on 128 bits only (up to SSE4.1). Float8 operations are single
 //   AVX instructions. Int256 operations are composed: most act on the two
 //   128-bit halves independently (VectorHalves.h), so packs, unpacks and byte
-//   shuffles never move data across the halves; widening and the 16-bit high
-//   multiply work in groups of four lanes; permutes across the halves use
-//   float-domain moves (Permutes.h); gathers go lane by lane (Gathers.h).
-//   Nothing compiles to an instruction above AVX.
+//   shuffles never move data across the halves; the widenings fill the low
+//   half from input lanes 0–3 and the high half from lanes 4–7; permutes
+//   across the halves use float-domain moves (Permutes.h); gathers go lane by
+//   lane (Gathers.h). mulLow16 and mulHigh16 are defined lane by lane or in
+//   groups of four lanes; one 128-bit multiply per half gives exactly those
+//   lanes, so that is what they use. Nothing compiles to an instruction above
+//   AVX, and no operation leaves a call in optimised code.
+// - Costs: an Int256 operation on halves is two 128-bit instructions plus the
+//   moves between the halves (vextractf128/vinsertf128), so a chain of integer
+//   work is cheapest on Int128 values. Permutes with constant selectors fold
+//   to a few instructions; run-time selectors of permuteHalves and permute64
+//   cost a few dozen. A gather is about ten instructions per lane.
 //
 // Families and where they live:
 //   VectorMemory.h       load<V>, store, loadUnaligned, storeLow32, storeLow64,
@@ -51,7 +59,8 @@
 //   VectorTypes.h        bitCast<V>
 //
 // The shared 8-lane constants filled at load (VecZero, VecHalf, …) are in
-// VectorConstants.h, included here as well.
+// VectorConstants.h, included here as well. The decoder's 16.16 multiply
+// mulFixed16 is scalar and lives in FixedPoint.h (namespace vantorix).
 #pragma once
 
 #include "services/FloatOps.h"

@@ -47,8 +47,12 @@ VANTORIX_SIMD_INLINE void storeLow32(void* p, Int128 v) {
 // storeLow64(p, v): bytes 0–7 of v (64-bit lane 0) to p; nothing else.
 VANTORIX_SIMD_INLINE void storeLow64(void* p, Int128 v) { _mm_storel_epi64(static_cast<__m128i*>(p), v.raw); }
 
-// storeFirst(p, v): lane 0 of v to *p; nothing else.
-VANTORIX_SIMD_INLINE void storeFirst(float* p, Float4 v) { _mm_store_ss(p, v.raw); }
+// storeFirst(p, v): lane 0 of v to the 4 bytes at p; nothing else. p need not
+// be float-aligned (copied, not assigned through a float pointer).
+VANTORIX_SIMD_INLINE void storeFirst(float* p, Float4 v) {
+    const float lane = _mm_cvtss_f32(v.raw);
+    std::memcpy(p, &lane, sizeof lane);
+}
 
 // firstLane32(v): 32-bit lane 0 as a signed scalar.
 VANTORIX_SIMD_INLINE int32_t firstLane32(Int128 v) { return _mm_cvtsi128_si32(v.raw); }

@@ -1,5 +1,3 @@
-#include "reconstruction/GuidedReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,14 +8,16 @@
 #include <vector>
 
 #include "reconstruction/ChromaPlanes.h"
+#include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 
 namespace vantorix::reconstruction {
 namespace {
 
 using test::GuardedBuffer;
-using test::GuardedWindow;
 using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
 
 int16_t wrap16(int v) { return int16_t(uint16_t(unsigned(v))); }
 int16_t sat16(int v) { return int16_t(std::min(std::max(v, -32768), 32767)); }
@@ -40,7 +40,7 @@ Site siteOf(int plane, uint32_t phase) {
 }
 
 struct Estimate {
-    int16_t a, b;                     // plane values at the first and second end
+    int16_t a, b;                      // plane values at the first and second end
     int16_t yFirst, yTarget, ySecond;  // Y at the first end, the target and the second end
 };
 
@@ -90,11 +90,14 @@ std::vector<Output> route(const Chunk& k, int plane, uint32_t phase) {
             const int16_t* B = site.oddRow ? cRow : cRow + pitch;
             if (!site.oddColumn) {
                 even = {Output::One, 0, {estimate(A[j], B[j], Vertical, 2 * j)}};
-                odd = {Output::Pair, 0,
-                       {estimate(A[j], B[j + 1], Diagonal, 2 * j + 1), estimate(B[j], A[j + 1], AntiDiagonal, 2 * j + 1)}};
+                odd = {
+                    Output::Pair,
+                    0,
+                    {estimate(A[j], B[j + 1], Diagonal, 2 * j + 1), estimate(B[j], A[j + 1], AntiDiagonal, 2 * j + 1)}};
             } else {
                 odd = {Output::One, 0, {estimate(A[j], B[j], Vertical, 2 * j + 1)}};
-                even = {Output::Pair, 0,
+                even = {Output::Pair,
+                        0,
                         {estimate(A[j - 1], B[j], Diagonal, 2 * j), estimate(B[j - 1], A[j], AntiDiagonal, 2 * j)}};
             }
         }
@@ -193,7 +196,7 @@ Outputs run(const Chunk& k, int16_t floor, uint32_t phase) {
     std::fill(std::begin(out.c1), std::end(out.c1), int16_t(0x5a5a));
     std::fill(std::begin(out.c2), std::end(out.c2), int16_t(0x5a5a));
     reconstructChromaChunk(out.c1, out.c2, k.yRow, k.c1Row, k.c2Row, k.stride, k.row,
-                           simd::broadcast16<simd::Int256>(floor), phase);
+                           simd::broadcast16<simd::Int256>(floor), CellPhase(phase));
     return out;
 }
 
@@ -227,15 +230,18 @@ void forEveryPhaseAndRow(const Planes& planes, int16_t floor, Check check, std::
 // returns how many outputs were fixed (and checked).
 int expectExactOutputs(const Planes& planes, int16_t floor, std::vector<int32_t> rows = {2, 3}) {
     int fixed = 0;
-    forEveryPhaseAndRow(planes, floor, [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
-        for (int i = 0; i < 32; ++i)
-            for (int plane = 1; plane <= 2; ++plane) {
-                const std::optional<int16_t> want = exactValue(plane == 1 ? r1[i] : r2[i], floor);
-                if (!want) continue;
-                ++fixed;
-                EXPECT_EQ(plane == 1 ? out.c1[i] : out.c2[i], *want) << "C" << plane << " column " << i;
-            }
-    }, rows);
+    forEveryPhaseAndRow(
+        planes, floor,
+        [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
+            for (int i = 0; i < 32; ++i)
+                for (int plane = 1; plane <= 2; ++plane) {
+                    const std::optional<int16_t> want = exactValue(plane == 1 ? r1[i] : r2[i], floor);
+                    if (!want) continue;
+                    ++fixed;
+                    EXPECT_EQ(plane == 1 ? out.c1[i] : out.c2[i], *want) << "C" << plane << " column " << i;
+                }
+        },
+        rows);
     return fixed;
 }
 
@@ -264,8 +270,8 @@ TEST(GuidedReconstruction, MatchesScalarStatementWithinReciprocalBound) {
                         for (int i = 0; i < 32; ++i) {
                             const std::vector<int16_t> allowed = statedValues(routes[plane][i], floor);
                             const int16_t got = plane == 0 ? out.c1[i] : out.c2[i];
-                            const bool one = std::all_of(allowed.begin(), allowed.end(),
-                                                         [&](int16_t v) { return v == allowed[0]; });
+                            const bool one =
+                                std::all_of(allowed.begin(), allowed.end(), [&](int16_t v) { return v == allowed[0]; });
                             exact += one;
                             ++total;
                             if (std::find(allowed.begin(), allowed.end(), got) == allowed.end())
@@ -374,8 +380,8 @@ TEST(GuidedReconstruction, SpanBelowTheFloorShrinksTheSteering) {
                     const double mean = (o.e[0].a + o.e[0].b) / 2.0;
                     const double full = (plane ? steered.c2 : steered.c1)[i] - mean;
                     const double got = (plane ? damped.c2 : damped.c1)[i] - mean;
-                    EXPECT_NEAR(got, full * span / 80.0, 1.5) << "phase " << phase << " row " << row << " C"
-                                                              << plane + 1 << " column " << i;
+                    EXPECT_NEAR(got, full * span / 80.0, 1.5)
+                        << "phase " << phase << " row " << row << " C" << plane + 1 << " column " << i;
                 }
         }
 }
@@ -387,18 +393,19 @@ TEST(GuidedReconstruction, OwnSamplesPassThroughAtTheirSites) {
     test::fillChroma(planes.c1, test::Pattern::Extremes16, rng);
     test::fillChroma(planes.c2, test::Pattern::Extremes16, rng);
     int own = 0;
-    forEveryPhaseAndRow(planes, 3, [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
-        for (int i = 0; i < 32; ++i) {
-            if (r1[i].kind == Output::Own) {
-                EXPECT_EQ(out.c1[i], r1[i].own) << i;
-                ++own;
-            }
-            if (r2[i].kind == Output::Own) {
-                EXPECT_EQ(out.c2[i], r2[i].own) << i;
-                ++own;
-            }
-        }
-    });
+    forEveryPhaseAndRow(planes, 3,
+                        [&](const std::vector<Output>& r1, const std::vector<Output>& r2, const Outputs& out) {
+                            for (int i = 0; i < 32; ++i) {
+                                if (r1[i].kind == Output::Own) {
+                                    EXPECT_EQ(out.c1[i], r1[i].own) << i;
+                                    ++own;
+                                }
+                                if (r2[i].kind == Output::Own) {
+                                    EXPECT_EQ(out.c2[i], r2[i].own) << i;
+                                    ++own;
+                                }
+                            }
+                        });
     EXPECT_EQ(own, 4 * 2 * 16);  // one plane per row, every other column
 }
 
@@ -447,43 +454,63 @@ TEST(GuidedReconstruction, ZeroDivisorGivesTheRoundedMean) {
         EXPECT_EQ(expectExactOutputs(planes, floor), 4 * 2 * 2 * 32);
 }
 
-// Every plane copied into memory that starts or ends at the chunk's stated
-// read extent for the phase and row, next to a guard page; the outputs too.
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) the columns that the chunk's stated read extent
+// gives it for the phase and row, rows outside the extent inaccessible; the
+// outputs placed against guard pages too.
 TEST(GuidedReconstruction, ReadsAndWritesStayWithinStatedExtents) {
     std::mt19937 rng(9);
     Planes planes;
     test::fillLuma(planes.y, test::Pattern::Noise, rng);
     fillChroma(planes, rng, 2047);
     const int32_t x = 32;
+    // Y rows lie 4 pages apart so that the C pitch (half the Y pitch) is 2 pages.
+    constexpr int32_t kYPages = 4, kCPages = 2;
+    const auto end = GuardedBuffer::Placement::AgainstEnd;
     for (uint32_t phase = 0; phase < 4; ++phase)
-        for (int32_t row : {2, 3})
-            for (auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-                const int32_t k = row / 2;
-                const GuardedWindow<uint16_t> y(planes.y, row - 1, row + 1, x - 1, x + 32, placement);
-                std::optional<GuardedWindow<int16_t>> c[2];
-                for (int plane = 1; plane <= 2; ++plane) {
-                    const Site site = siteOf(plane, phase);
-                    const bool sampleRow = ((row & 1) != 0) == site.oddRow;
-                    const int32_t first = sampleRow ? k : site.oddRow ? k - 1 : k;
-                    const int32_t last = sampleRow ? k : site.oddRow ? k : k + 1;
-                    const int32_t left = site.oddColumn ? x / 2 - 1 : x / 2;
-                    c[plane - 1].emplace(plane == 1 ? planes.c1 : planes.c2, first, last, left, left + 16, placement);
-                }
-                // The windows' pitches differ from the planes': the kernel derives
-                // the C pitch from the Y pitch, so give Y a window of twice the
-                // C windows' width where a C plane spans two rows.
-                const int32_t cPitch = c[0]->stride();
-                ASSERT_EQ(cPitch, 17);
-                // Y pitch 34 is the Y window's width (x - 1 … x + 32), and 34 >> 1 = 17.
-                ASSERT_EQ(y.stride(), 34);
-                GuardedBuffer out1(64, placement), out2(64, placement);
-                reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(), y.base() + ptrdiff_t(row) * 34 + x,
-                                       c[0]->base() + ptrdiff_t(k) * 17 + x / 2, c[1]->base() + ptrdiff_t(k) * 17 + x / 2,
-                                       34, row, simd::broadcast16<simd::Int256>(3), phase);
-                const Outputs want = run(planes.chunk(row, x), 3, phase);
-                EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64)) << "phase " << phase << " row " << row;
-                EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64)) << "phase " << phase << " row " << row;
+        for (int32_t row : {2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "phase " << phase << " row " << row);
+            const int32_t k = row / 2;
+            const Outputs want = run(planes.chunk(row, x), 3, phase);
+            std::vector<RowExtent> y;
+            for (int32_t r = row - 1; r <= row + 1; ++r) y.push_back({r, x - 1, x + 32});
+            std::vector<RowExtent> c[2];
+            for (int plane = 1; plane <= 2; ++plane) {
+                const Site site = siteOf(plane, phase);
+                const bool sampleRow = ((row & 1) != 0) == site.oddRow;
+                const int32_t left = site.oddColumn ? x / 2 - 1 : x / 2;
+                const int32_t first = sampleRow ? k : site.oddRow ? k - 1 : k;
+                const int32_t last = sampleRow ? k : site.oddRow ? k : k + 1;
+                for (int32_t r = first; r <= last; ++r) c[plane - 1].push_back({r, left, left + 16});
             }
+            const RowGuardedPlane<uint16_t> yCopy(planes.y, row - 1, row + 1, x - 1, x + 32, {}, x, end, kYPages);
+            const RowGuardedPlane<int16_t> c1Copy(planes.c1, c[0].front().row, c[0].back().row, x / 2 - 1,
+                                                  x / 2 + 16, {}, x / 2, end, kCPages);
+            const RowGuardedPlane<int16_t> c2Copy(planes.c2, c[1].front().row, c[1].back().row, x / 2 - 1,
+                                                  x / 2 + 16, {}, x / 2, end, kCPages);
+            const auto check = [&](const uint16_t* yPlane, const int16_t* c1Plane, const int16_t* c2Plane,
+                                   int32_t stride) {
+                for (auto placement : {GuardedBuffer::Placement::AgainstStart, end}) {
+                    GuardedBuffer out1(64, placement), out2(64, placement);
+                    const int32_t pitch = stride >> 1;
+                    reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(),
+                                           yPlane + ptrdiff_t(row) * stride + x, c1Plane + ptrdiff_t(k) * pitch + x / 2,
+                                           c2Plane + ptrdiff_t(k) * pitch + x / 2, stride, row,
+                                           simd::broadcast16<simd::Int256>(3), CellPhase(phase));
+                    EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64));
+                    EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64));
+                }
+            };
+            test::forEachRowGuard(planes.y, y, kYPages, [&](const RowGuardedPlane<uint16_t>& guarded) {
+                check(guarded.base(), c1Copy.base(), c2Copy.base(), guarded.stride());
+            });
+            test::forEachRowGuard(planes.c1, c[0], kCPages, [&](const RowGuardedPlane<int16_t>& guarded) {
+                check(yCopy.base(), guarded.base(), c2Copy.base(), yCopy.stride());
+            });
+            test::forEachRowGuard(planes.c2, c[1], kCPages, [&](const RowGuardedPlane<int16_t>& guarded) {
+                check(yCopy.base(), c1Copy.base(), guarded.base(), yCopy.stride());
+            });
+        }
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "reconstruction/LumaRatioReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "reconstruction/ChromaPlanes.h"
+#include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 #include "reconstruction/ScalarKnee.h"
 
@@ -15,9 +14,12 @@ namespace {
 
 using test::BlockLanes;
 using test::GuardedBuffer;
-using test::GuardedWindow;
 using test::Pattern;
 using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
+using test::expectSameBlock;
+using test::randomCurve;
 using test::refKneeChroma;
 using test::refKneeLuma;
 using test::sameFloat;
@@ -54,14 +56,7 @@ BlockLanes statedBlock(N n, YV yv, PV P, QV Q, bool pIsC1) {
     return out;
 }
 
-// One kernel call's arguments.
-struct Call {
-    PlanePosition posY, posC;
-    const uint16_t* y;
-    const int16_t* c1;
-    const int16_t* c2;
-    int32_t strideY, strideC;
-};
+using Call = test::BlockCall;
 
 // upsampleChromaRatio: Y read as signed 16-bit, n = max(Y - black, floor) in
 // wrapping 16-bit arithmetic; P = C2, Q = C1.
@@ -85,7 +80,9 @@ BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
 BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
     const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
     const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
-    const auto yv = [&](int dr, int dc) { return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee); };
+    const auto yv = [&](int dr, int dc) {
+        return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee);
+    };
     const auto n = [&](int dr, int dc) {
         const float d = yv(dr, dc) - black;
         return d > floor ? d : floor;
@@ -95,18 +92,9 @@ BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float 
     return statedBlock(n, yv, P, Q, true);
 }
 
-void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* what) {
-    int reported = 0;
-    for (int v = 0; v < 12; ++v)
-        for (int i = 0; i < 8; ++i)
-            if (!sameFloat(got.v[v][i], want.v[v][i]) && reported++ < 8)
-                ADD_FAILURE() << what << ": group " << v / 3 << " channel " << v % 3 << " lane " << i << ": "
-                              << got.v[v][i] << " vs " << want.v[v][i];
-}
-
 CellBlock runPlain(const Call& k, int16_t black, int16_t floor) {
-    return upsampleChromaRatio(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, simd::broadcast16<simd::Int256>(black),
-                               simd::broadcast16<simd::Int256>(floor));
+    return upsampleChromaRatio(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC,
+                               simd::broadcast16<simd::Int256>(black), simd::broadcast16<simd::Int256>(floor));
 }
 
 CellBlock runCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
@@ -117,33 +105,12 @@ CellBlock runCurve(const Call& k, const KneeCurve& knee, float black, float floo
 
 // Planes with room for a block anywhere inside their borders. The C planes are
 // as large as Y so that Y and C positions can be drawn independently.
-struct Planes {
-    Planes() : y(14, 72), c1(14, 72), c2(14, 72) {}
-    void fill(std::mt19937& rng) {
-        test::fillLuma(y, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c1, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c2, test::kPatterns[rng() % 5], rng);
-    }
-    Call call(PlanePosition posY, PlanePosition posC) const {
-        return {posY, posC, y.data(), c1.data(), c2.data(), y.stride, c1.stride};
-    }
-    Call randomCall(std::mt19937& rng) const {
-        const int32_t R = 1 + int32_t(rng() % (y.rows - 4)), X = 1 + int32_t(rng() % (y.stride - 19));
-        const int32_t r = 1 + int32_t(rng() % (c1.rows - 2)), x = 1 + int32_t(rng() % (c1.stride - 16));
-        return call(makePlanePosition(R, X), makePlanePosition(r, x));
-    }
-    Plane<uint16_t> y;
-    Plane<int16_t> c1, c2;
+struct Planes : test::BlockPlanes {
+    Planes() : BlockPlanes(14, 72, 14, 72, {1, 2, 1, 17}, {1, 1, 1, 15}) {}
 };
 
 // A curve whose luma form is the identity on Y and whose chroma form doubles.
 constexpr KneeCurve kIdentityCurve{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-
-KneeCurve randomCurve(std::mt19937& rng) {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng), 40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng),
-            60.0f * u(rng),       2000.0f + 1500.0f * u(rng),     30.0f * u(rng)};
-}
 
 // ---------------------------------------------------------------------------
 
@@ -172,17 +139,24 @@ TEST(LumaRatio, CurveKernelMatchesScalarStatement) {
         float black = float(rng() % 4096) + 0.25f * float(rng() % 4);
         float floor = 0.5f + float(rng() % 64);
         switch (trial % 9) {
-            case 1: black = nan; break;   // K - black is NaN: the floor wins
-            case 2: floor = nan; break;   // NaN floor: every luma term NaN
-            case 3: floor = 0.0f; break;  // zero sums may divide by zero
-            case 4:                       // signed zeros: Y = 0 bends to -0, and -0 - 0 meets floor +0
+            case 1:
+                black = nan;
+                break;  // K - black is NaN: the floor wins
+            case 2:
+                floor = nan;
+                break;  // NaN floor: every luma term NaN
+            case 3:
+                floor = 0.0f;
+                break;  // zero sums may divide by zero
+            case 4:     // signed zeros: Y = 0 bends to -0, and -0 - 0 meets floor +0
                 knee.threshold = 1.0e9f;
                 knee.lowSlope = -1.0f;
                 knee.lowOffset = -0.0f;
                 black = 0.0f;
                 floor = 0.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(runCurve(k, knee, black, floor)), statedCurve(k, knee, black, floor), "curve");
@@ -332,9 +306,9 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
         bool curve;
         Plane<int16_t>* plane;
         int row, column;
-        int lane;           // the one cell that must change, or -1 for none
-        int groups[2];      // the groups that change there
-        int channel;        // 1 for C1, 2 for C2
+        int lane;       // the one cell that must change, or -1 for none
+        int groups[2];  // the groups that change there
+        int channel;    // 1 for C1, 2 for C2
     };
     // Plain: P = C2 (rows r, r + 1), Q = C1 (rows r - 1, r). Curve: the reverse.
     const Probe probes[] = {
@@ -361,8 +335,7 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
         sample = original;
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 8; ++i) {
-                const bool expectChange =
-                    i == probe.lane && (g == probe.groups[0] || g == probe.groups[1]);
+                const bool expectChange = i == probe.lane && (g == probe.groups[0] || g == probe.groups[1]);
                 const int v = 3 * g + probe.channel;
                 EXPECT_EQ(after.v[v][i] != before.v[v][i], expectChange)
                     << (probe.curve ? "curve" : "plain") << " sample (" << probe.row << ", " << probe.column
@@ -371,26 +344,44 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
     }
 }
 
-// Each plane copied into memory that starts or ends exactly at the block's
-// stated read extent, next to a guard page.
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) the columns that the block's stated read extent
+// gives that row, and the rows outside the extent are inaccessible.
 template <class Run>
 void checkReadExtents(bool pIsC1, Run run) {
     std::mt19937 rng(909);
     Planes planes;
     planes.fill(rng);
+    const Call plain = planes.call(makePlanePosition(kR, kX), makePlanePosition(kr, kx));
+    const BlockLanes want = test::lanesOf(run(plain));
+    const std::vector<RowExtent> y = {
+        {kR - 1, kX - 1, kX + 16}, {kR, kX, kX + 17}, {kR + 1, kX - 1, kX + 16}, {kR + 2, kX, kX + 17}};
+    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
+        Call k = plain;
+        k.y = guarded.base(), k.strideY = guarded.stride();
+        expectSameBlock(test::lanesOf(run(k)), want, "Y guarded");
+    });
+    // P rows r, r + 1 from x; Q rows r - 1, r from x - 1. The two share their
+    // pitch, so the plane not under test gets an unguarded copy at the same pitch.
     const Plane<int16_t>& p = pIsC1 ? planes.c1 : planes.c2;
     const Plane<int16_t>& q = pIsC1 ? planes.c2 : planes.c1;
-    for (auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-        const GuardedWindow<uint16_t> y(planes.y, kR - 1, kR + 2, kX - 1, kX + 17, placement);
-        const GuardedWindow<int16_t> pw(p, kr, kr + 1, kx, kx + 15, placement);
-        const GuardedWindow<int16_t> qw(q, kr - 1, kr, kx - 1, kx + 14, placement);
-        // P and Q share their pitch: give both windows the same width.
-        ASSERT_EQ(pw.stride(), qw.stride());
-        const Call guarded{makePlanePosition(kR, kX), makePlanePosition(kr, kx), y.base(),
-                           pIsC1 ? pw.base() : qw.base(), pIsC1 ? qw.base() : pw.base(), y.stride(), pw.stride()};
-        const Call plain = planes.call(makePlanePosition(kR, kX), makePlanePosition(kr, kx));
-        expectSameBlock(test::lanesOf(run(guarded)), test::lanesOf(run(plain)), "guarded");
-    }
+    const std::vector<RowExtent> pRows = {{kr, kx, kx + 15}, {kr + 1, kx, kx + 15}};
+    const std::vector<RowExtent> qRows = {{kr - 1, kx - 1, kx + 14}, {kr, kx - 1, kx + 14}};
+    const RowGuardedPlane<int16_t> pCopy(p, kr, kr + 1, kx, kx + 15, {}, kx, GuardedBuffer::Placement::AgainstEnd);
+    const RowGuardedPlane<int16_t> qCopy(q, kr - 1, kr, kx - 1, kx + 14, {}, kx, GuardedBuffer::Placement::AgainstEnd);
+    const auto withPlanes = [&](const int16_t* pPlane, const int16_t* qPlane, int32_t stride) {
+        Call k = plain;
+        k.c1 = pIsC1 ? pPlane : qPlane, k.c2 = pIsC1 ? qPlane : pPlane, k.strideC = stride;
+        return k;
+    };
+    test::forEachRowGuard(p, pRows, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        expectSameBlock(test::lanesOf(run(withPlanes(guarded.base(), qCopy.base(), guarded.stride()))), want,
+                        "P guarded");
+    });
+    test::forEachRowGuard(q, qRows, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        expectSameBlock(test::lanesOf(run(withPlanes(pCopy.base(), guarded.base(), guarded.stride()))), want,
+                        "Q guarded");
+    });
 }
 
 TEST(LumaRatio, PlainKernelReadsStayWithinStatedExtents) {

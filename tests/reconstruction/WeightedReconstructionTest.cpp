@@ -1,5 +1,3 @@
-#include "reconstruction/WeightedReconstruction.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,25 +6,23 @@
 
 #include "reconstruction/ChromaPlanes.h"
 #include "reconstruction/ScalarKnee.h"
+#include "reconstruction/WeightedReconstruction.h"
 
 namespace vantorix::reconstruction {
 namespace {
 
 using test::BlockLanes;
 using test::GuardedBuffer;
-using test::GuardedWindow;
 using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
+using test::expectSameBlock;
+using test::randomCurve;
 using test::refKneeChroma;
 using test::refKneeLuma;
 using test::sameFloat;
 
-struct Call {
-    PlanePosition posY, posC;
-    const uint16_t* y;
-    const int16_t* c1;
-    const int16_t* c2;
-    int32_t strideY, strideC;
-};
+using Call = test::BlockCall;
 
 // ---------------------------------------------------------------------------
 // Plain scalar statement. Cells c and sites s in the order lower-left,
@@ -87,15 +83,6 @@ BlockLanes statedWeighted(const Call& k, const KneeCurve* curve, float black, fl
     return out;
 }
 
-void expectSameBlock(const BlockLanes& got, const BlockLanes& want, const char* what) {
-    int reported = 0;
-    for (int v = 0; v < 12; ++v)
-        for (int i = 0; i < 8; ++i)
-            if (!sameFloat(got.v[v][i], want.v[v][i]) && reported++ < 8)
-                ADD_FAILURE() << what << ": group " << v / 3 << " channel " << v % 3 << " lane " << i << ": "
-                              << got.v[v][i] << " vs " << want.v[v][i];
-}
-
 CellBlock run(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
               const ChromaWeights& w2) {
     const ChromaWeightParams p1 = makeChromaWeightParams(w1), p2 = makeChromaWeightParams(w2);
@@ -115,29 +102,8 @@ ChromaWeights randomWeights(std::mt19937& rng, bool positive) {
     return w;
 }
 
-KneeCurve randomCurve(std::mt19937& rng) {
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    return {1.0f + 0.5f * u(rng), 40.0f * u(rng), 3.0e-5f * u(rng), 1.0f + 0.3f * u(rng),
-            60.0f * u(rng),       2000.0f + 1500.0f * u(rng),     30.0f * u(rng)};
-}
-
-struct Planes {
-    Planes() : y(14, 72), c1(10, 40), c2(10, 40) {}
-    void fill(std::mt19937& rng) {
-        test::fillLuma(y, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c1, test::kPatterns[rng() % 5], rng);
-        test::fillChroma(c2, test::kPatterns[rng() % 5], rng);
-    }
-    Call call(PlanePosition posY, PlanePosition posC) const {
-        return {posY, posC, y.data(), c1.data(), c2.data(), y.stride, c1.stride};
-    }
-    Call randomCall(std::mt19937& rng) const {
-        const int32_t R = int32_t(rng() % (y.rows - 3)), X = int32_t(rng() % (y.stride - 17));
-        const int32_t r = int32_t(rng() % (c1.rows - 1)), x = int32_t(rng() % (c1.stride - 15));
-        return call(makePlanePosition(R, X), makePlanePosition(r, x));
-    }
-    Plane<uint16_t> y;
-    Plane<int16_t> c1, c2;
+struct Planes : test::BlockPlanes {
+    Planes() : BlockPlanes(14, 72, 10, 40, {0, 3, 0, 17}, {0, 1, 0, 15}) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -170,12 +136,15 @@ TEST(WeightedLumaRatio, CurveKernelMatchesScalarStatement) {
         const ChromaWeights w1 = randomWeights(rng, true), w2 = randomWeights(rng, trial % 2 == 0);
         float black = float(rng() % 4096), floor = 0.5f + float(rng() % 40);
         switch (trial % 6) {
-            case 1: black = nan; break;
+            case 1:
+                black = nan;
+                break;
             case 2:  // Y = 0 bends to -0; -0 - (+0) is -0, which max(floor +0, -0) keeps
                 knee.threshold = 1.0e9f, knee.lowSlope = -1.0f, knee.lowOffset = -0.0f;
                 black = 0.0f, floor = 0.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(run(k, &knee, black, floor, w1, w2)),
@@ -193,12 +162,11 @@ TEST(WeightedLumaRatio, FlatInputGivesChromaOverSiteWeightSum) {
         std::fill(planes.c2.samples.begin(), planes.c2.samples.end(), int16_t(-c));
         ChromaWeights w = randomWeights(rng, true);
         for (auto& row : w.pixelWeights) row[rng() % 4] += 0.5f;  // no all-zero row
-        if (trial % 2) {  // site weights summing to 1: the result is c itself
+        if (trial % 2) {                                          // site weights summing to 1: the result is c itself
             w.siteWeights[0] = 0.125f, w.siteWeights[1] = 0.25f, w.siteWeights[2] = 0.5f, w.siteWeights[3] = 0.125f;
         }
         const float siteSum = ((w.siteWeights[0] + w.siteWeights[1]) + w.siteWeights[2]) + w.siteWeights[3];
-        const BlockLanes got =
-            test::lanesOf(run(planes.randomCall(rng), nullptr, float(rng() % 4096), 1.0f, w, w));
+        const BlockLanes got = test::lanesOf(run(planes.randomCall(rng), nullptr, float(rng() % 4096), 1.0f, w, w));
         for (int g = 0; g < 4; ++g)
             for (int i = 0; i < 8; ++i) {
                 EXPECT_NEAR(got.v[3 * g + 1][i], c / siteSum, 8e-7 * std::fabs(c / siteSum) + 1e-6);
@@ -291,27 +259,42 @@ TEST(WeightedLumaRatio, SiteAndQuadOperationsPlaceTheirLanes) {
     }
 }
 
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) its stated columns, and rows outside the extent
+// are inaccessible.
 template <class Run>
 void checkReadExtents(Run runKernel) {
     std::mt19937 rng(66);
     Planes planes;
     planes.fill(rng);
     const int32_t R = 5, X = 12, r = 3, x = 6;
-    for (auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-        const GuardedWindow<uint16_t> y(planes.y, R, R + 3, X, X + 17, placement);
-        const GuardedWindow<int16_t> c1(planes.c1, r, r + 1, x, x + 15, placement);
-        const GuardedWindow<int16_t> c2(planes.c2, r, r + 1, x, x + 15, placement);
-        const Call guarded{makePlanePosition(R, X), makePlanePosition(r, x), y.base(), c1.base(), c2.base(),
-                           y.stride(), c1.stride()};
-        expectSameBlock(test::lanesOf(runKernel(guarded)),
-                        test::lanesOf(runKernel(planes.call(makePlanePosition(R, X), makePlanePosition(r, x)))),
-                        "guarded");
-    }
+    const Call plain = planes.call(makePlanePosition(R, X), makePlanePosition(r, x));
+    const BlockLanes want = test::lanesOf(runKernel(plain));
+    std::vector<RowExtent> y;
+    for (int32_t row = R; row <= R + 3; ++row) y.push_back({row, X, X + 17});
+    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
+        Call k = plain;
+        k.y = guarded.base(), k.strideY = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "Y guarded");
+    });
+    const std::vector<RowExtent> c = {{r, x, x + 15}, {r + 1, x, x + 15}};
+    const RowGuardedPlane<int16_t> c1Copy(planes.c1, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    const RowGuardedPlane<int16_t> c2Copy(planes.c2, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    test::forEachRowGuard(planes.c1, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = guarded.base(), k.c2 = c2Copy.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C1 guarded");
+    });
+    test::forEachRowGuard(planes.c2, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = c1Copy.base(), k.c2 = guarded.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C2 guarded");
+    });
 }
 
-const ChromaWeights kWeights = {{{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f}, {0.25f, 0.25f, 0.25f, 0.25f},
-                                 {0.5f, 0.0f, 0.5f, 0.0f}},
-                                {0.25f, 0.25f, 0.25f, 0.25f}};
+const ChromaWeights kWeights = {
+    {{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0.0f, 0.5f, 0.0f}},
+    {0.25f, 0.25f, 0.25f, 0.25f}};
 
 TEST(WeightedLumaRatio, PlainKernelReadsStayWithinStatedExtents) {
     checkReadExtents([](const Call& k) { return run(k, nullptr, 200.0f, 3.0f, kWeights, kWeights); });

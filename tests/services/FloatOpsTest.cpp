@@ -155,9 +155,9 @@ Lanes numbered(float first) {
     return l;
 }
 
-std::vector<uint32_t> lanesFrom(const Lanes& a, const Lanes& b, std::initializer_list<const char*> spec) {
+std::vector<uint32_t> lanesFrom(const Lanes& a, const Lanes& b, std::initializer_list<const char*> order) {
     std::vector<uint32_t> out;
-    for (const char* s : spec) out.push_back((s[0] == 'a' ? a : b).get<uint32_t>(s[1] - '0'));
+    for (const char* s : order) out.push_back((s[0] == 'a' ? a : b).get<uint32_t>(s[1] - '0'));
     return out;
 }
 
