@@ -19,7 +19,7 @@ void reconstructBandGuided(uint16_t* /*yOut*/, int16_t* c1Out, int16_t* c2Out, c
     if (!withinLimits) return;
 
     const simd::Int256 floor = broadcastTruncated16(state->lumaFloor);
-    const uint32_t phase = uint32_t(state->cellPhase);
+    const CellPhase phase = state->cellPhase;
     const int32_t pitch = width;
     const int32_t chromaPitch = pitch >> 1;
     const ChunkRun<32> chunks = chunkRun<32>(pitch);

@@ -34,7 +34,7 @@ void referenceGuided(BandOutputs& out, const BandInputs& in, const ProcessingSta
             const ptrdiff_t c = ptrdiff_t(r / 2) * (width / 2) + x / 2;
             reconstructChromaChunk(&out.c1[o], &out.c2[o], in.y.origin() + ptrdiff_t(r) * width + x,
                                    in.c1.origin() + c, in.c2.origin() + c, width, r, floor,
-                                   uint32_t(state.cellPhase));
+                                   state.cellPhase);
         }
 }
 
