@@ -9,8 +9,9 @@
 //   the layout of Y: pitch `width`, a value at the row and column of its
 //   pixel's Y sample. The C inputs hold cell (k, m) (Y rows 2k, 2k + 1,
 //   columns 2m, 2m + 1) at C row k and column m, with pitch width / 2 for
-//   the guided band and width / chromaStepX for the other two. Outputs and
-//   inputs do not overlap.
+//   the guided band and width / chromaStepX for the other two; the weighted
+//   band counts columns from the origins instead (Y column ox + 2i lies in
+//   C column cx + i). Outputs and inputs do not overlap.
 // - The state's parameter blocks (floor and black vectors, knee curve, chroma
 //   weights) are built once per call on the call's stack. No record field is
 //   validated beyond the limits below; nothing is reported.
@@ -19,9 +20,10 @@
 //   column or two beyond its columns, and a C row and column around the cells
 //   it uses; the extents are given per function. That memory must be readable:
 //   the planes carry borders, or the host keeps bands away from the edges.
-// - Limits: width even; rowCount and firstRow even for the luma-ratio bands;
-//   chromaStepX and chromaStepY not zero. A band below its limits is the
-//   host's error: debug builds assert, other builds write nothing.
+// - Limits: width even; for the two luma-ratio bands (rows in pairs) also
+//   firstRow and rowCount even and chromaStepX, chromaStepY not zero. A band
+//   below its limits is the host's error: debug builds assert, other builds
+//   write nothing.
 // - Pure: no state, no allocation, stack scratch only. Bands that write
 //   disjoint rows may run concurrently; inputs are only read.
 #pragma once
@@ -37,7 +39,7 @@ namespace vantorix::reconstruction {
 // Writes C1 and C2 at rows firstRow … firstRow + rowCount − 1, columns
 // 0 … width − 1, the kernel's 16-bit results unchanged. Reads cellPhase and
 // lumaFloor (truncated toward zero, low 16 bits) only: never the knee flag,
-// and yOut is never written.
+// and yOut is never written. A cellPhase above 3 writes nothing.
 // Limits: width even and at least 32.
 // Reads: Y rows firstRow − 1 … firstRow + rowCount, columns −1 … width; C rows
 // firstRow / 2 − 1 … (firstRow + rowCount) / 2, columns −1 … width / 2.
