@@ -3,7 +3,6 @@
 // three output planes.
 #include <cassert>
 #include <cstring>
-#include <initializer_list>  // WeightedReconstruction.h iterates brace lists without including it
 
 #include "reconstruction/BandChunks.h"
 #include "reconstruction/BandStore.h"

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
