@@ -2,6 +2,7 @@
 // Y, C1 and C2) rounded to 16-bit samples and written into the output planes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
