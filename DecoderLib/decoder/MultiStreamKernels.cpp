@@ -188,8 +188,12 @@ VANTORIX_FORCE_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma
     constexpr bool transforms = Pixels && !M::dcOnly;
     fillMacroblockNoise<M>(luma0, luma1, c1, c2, noise, *job.amplitudes);
 
-    uint16_t* const yBlock = job.yPlane + j * M::lumaRows * job.yStride + m * 2 * M::lumaWidth;
-    const size_t cOffset = j * M::chromaRows * job.cStride + m * M::chromaWidth;
+    uint16_t* yBlock = nullptr;
+    size_t cOffset = 0;
+    if constexpr (Pixels) {
+        yBlock = job.yPlane + j * M::lumaRows * job.yStride + m * 2 * M::lumaWidth;
+        cOffset = j * M::chromaRows * job.cStride + m * M::chromaWidth;
+    }
     const int32_t yStrideBytes = int32_t(2 * job.yStride);
     const int32_t cStrideBytes = int32_t(2 * job.cStride);
 
