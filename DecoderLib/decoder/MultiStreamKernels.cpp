@@ -105,8 +105,12 @@ VANTORIX_FORCE_INLINE void transformChroma(int16_t* out, int32_t strideBytes, co
 // that no shift leaves the 64-bit cache.
 VANTORIX_FORCE_INLINE uint32_t readSideInformation(BitReader& reader, unsigned bits) {
     if (VANTORIX_LIKELY(bits <= 32)) return readBits(reader, bits);
-    for (; bits > 32; bits -= 16) readBits(reader, 16);
-    return readBits(reader, bits);
+    while (bits > 32) {
+        const unsigned dropped = bits - 32 < 16 ? bits - 32 : 16;
+        readBits(reader, dropped);
+        bits -= dropped;
+    }
+    return readBits(reader, 32);
 }
 
 // value little-endian in `bytes` bytes (bytes past the fourth are 0).
