@@ -14,7 +14,9 @@ namespace vantorix::decoder {
 void prepareDecodeConstants(DecodeConstants* out, DecodeScale scale, const FrameHeader* header,
                             const DecodeOptions* options);
 
-// Kernel for (profile, scale, side-information column, output kind).
+// Kernel for (profile, scale, side-information column, output kind), never
+// null: a profile or scale outside 0..3, Shape12x12 pixel output with
+// sideInfoLevel 3, and MultiStream12x6 at Full give refuseDecode.
 DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHeader* header);
 
 }  // namespace vantorix::decoder
