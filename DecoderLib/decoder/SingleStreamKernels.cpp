@@ -5,11 +5,17 @@
 // then per macroblock in row order the noise fill of its four blocks, luma
 // block 0, luma block 1, C1, C2 (each decoded and, for pixel output, turned
 // into samples at once), and its side-information bits; after the last row
-// the Full pixel members smooth Y. A macroblock in which a block fails (a
-// code past the stream's end, or no code at all) is finished without
-// reading further (its remaining blocks keep their noise fill and are still
-// transformed and stored) and the call returns false without reading its
-// side information or smoothing.
+// the Full pixel members smooth Y.
+//
+// A macroblock in which a block fails (a code past the stream's end, or no
+// code at all) is finished without reading further: its remaining blocks
+// keep their noise fill and are still transformed and stored, which is what
+// they would hold if decoded on (past the end each would fail on its DC code,
+// as the read position only moves forward; after an invalid code nothing in
+// the stream can be trusted). The call then returns false without reading
+// the macroblock's side information or smoothing. So a failing call reads
+// no further than 14 bytes past the stream (well inside the 38 the host
+// keeps), a call that succeeds no further than 11.
 //
 // Members by scale (luma decode and output / colour-difference decode and
 // output / noise steps per macroblock / side information):
@@ -93,6 +99,28 @@ VANTORIX_FORCE_INLINE JobView viewOf(const DecodeJob& job) {
     return {job.yPlane,           job.coefficients,  job.c1Plane,       job.c2Plane,
             job.sideInfo,         job.macroblocksPerRow, job.macroblockRows, job.sideInfoBits,
             job.sideInfoBytes,    job.macroblockPitch, job.yStride,     job.cStride};
+}
+
+// The side-information field after a macroblock's C2 block: its value,
+// first bit most significant. A field of up to 24 bits (every size a frame
+// carries) is already in the window, since at least 28 bits are left after
+// the EOB that closed C2, so no refill happens for it. The refills are for
+// longer fields from a corrupt job record: they are consumed whole, keep
+// their low 32 bits, and no shift ever leaves the window.
+VANTORIX_FORCE_INLINE uint32_t takeSideInformation(SingleStreamReader& reader, unsigned bits) {
+    while (VANTORIX_UNLIKELY(bits > 32)) {
+        const unsigned skipped = bits - 32 < 16 ? bits - 32 : 16;
+        reader.refill();
+        reader.consume(skipped);
+        bits -= skipped;
+    }
+    if (reader.available < static_cast<int32_t>(bits)) reader.refill();
+    return reader.take(bits);
+}
+
+// value little-endian in `bytes` bytes (bytes past the fourth are 0).
+VANTORIX_FORCE_INLINE void storeSideInformation(uint8_t* slot, uint32_t value, unsigned bytes) {
+    for (unsigned b = 0; b < bytes; ++b) slot[b] = static_cast<uint8_t>(b < 4 ? value >> (8 * b) : 0);
 }
 
 template <DecodeScale Scale, Output Kind, EdgeWeightSource Weights>
@@ -192,20 +220,13 @@ bool decodeSingleStream(DecodeJob* job, const DecodeConstants* constants, const 
                 return false;
             }
 
-            // Side information: after the EOB that closed C2 at least 28
-            // bits are valid, so no refill is needed for up to 24 bits (Full
-            // tops the window up anyway when it would run short).
+            // Side information, stored only at Full and only with a place
+            // to store it; no end test.
+            const uint32_t side = takeSideInformation(reader, view.sideInfoBits);
             if constexpr (kStoresSideInfo) {
-                if (view.sideInfo != nullptr) {
-                    if (reader.available < static_cast<int32_t>(view.sideInfoBits)) reader.refill();
-                    const uint32_t value = reader.take(view.sideInfoBits);
-                    uint8_t* const slot = view.sideInfo + macroblock * view.sideInfoBytes;
-                    for (unsigned b = 0; b < view.sideInfoBytes; ++b)
-                        slot[b] = static_cast<uint8_t>(b < 4 ? value >> (8 * b) : 0);
-                    continue;
-                }
+                if (view.sideInfo != nullptr)
+                    storeSideInformation(view.sideInfo + macroblock * view.sideInfoBytes, side, view.sideInfoBytes);
             }
-            reader.consume(view.sideInfoBits);
         }
     }
 

@@ -609,6 +609,29 @@ TEST(SingleStreamEdgeCases, NullSideInformationIsNotStored) {
     }
 }
 
+// No frame carries more than 24 side-information bits; a longer field from a
+// corrupt job record is consumed whole and keeps its low 32 bits.
+TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
+    JobSpec spec = unitJob(1, 2, 40);
+    tools::BitWriter out;
+    for (int mb = 0; mb < 2; ++mb) {
+        for (int b = 0; b < 4; ++b) putBlock(out, SymbolBlock{b == 0 && mb == 0 ? 9 : 0, {}});
+        out.put(0xab, 8);
+        out.put(0x12345678u + mb, 32);
+    }
+    for (const DecodeScale scale : {S::Full, S::Half, S::Eighth}) {
+        Call call(coefficientCase(scale), spec);
+        ASSERT_TRUE(call.decode(bytesOf(out), 11));
+        const Outputs o = call.outputs();
+        const int entries = scale == S::Eighth ? 12 : 192;
+        EXPECT_EQ(o.coefficients[0], 9);
+        EXPECT_EQ(o.coefficients[entries], 9);  // the next macroblock's DC: the field was consumed whole
+        if (scale == S::Full) {
+            EXPECT_EQ(o.side, (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0x79, 0x56, 0x34, 0x12, 0}));
+        }
+    }
+}
+
 TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
     // Macroblock 1 of 3 holds a bit pattern that is no code: in its DC
     // (1111 1100 ...) or among its AC symbols (sixteen ones).
