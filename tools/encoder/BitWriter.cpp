@@ -6,10 +6,15 @@ namespace vantorix::tools {
 
 void BitWriter::put(uint32_t value, int count) {
     if (count < 0 || count > 32) throw std::out_of_range("bit count");
-    for (int i = count - 1; i >= 0; --i) {
-        if (bitCount_ % 8 == 0) bytes_.push_back(0);
-        if ((value >> i) & 1u) bytes_.back() |= static_cast<uint8_t>(0x80u >> (bitCount_ % 8));
-        ++bitCount_;
+    // Whole chunks up to the next byte boundary at a time.
+    while (count > 0) {
+        const int used = static_cast<int>(bitCount_ % 8);
+        if (used == 0) bytes_.push_back(0);
+        const int take = count < 8 - used ? count : 8 - used;
+        const uint32_t chunk = (value >> (count - take)) & ((1u << take) - 1u);
+        bytes_.back() |= static_cast<uint8_t>(chunk << (8 - used - take));
+        bitCount_ += static_cast<uint64_t>(take);
+        count -= take;
     }
 }
 

@@ -57,6 +57,11 @@ uint64_t MultiStreamWriter::bitCount(int index) const {
     return index >= 0 && index < streamCount_ ? streams_[index].bitCount() : 0;
 }
 
+std::vector<uint8_t> MultiStreamWriter::streamBytes(int index, bool padBit) const {
+    if (index < 0 || index >= streamCount_) throw std::out_of_range("stream index");
+    return streams_[index].bytes(padBit);
+}
+
 EncodedStreams MultiStreamWriter::finish(const StreamPacking& packing) const {
     EncodedStreams out;
     out.bytes.assign(packing.leading, packing.slackFill);

@@ -51,6 +51,8 @@ public:
     void putBlock(const BlockLayout& layout, const int32_t* values, int32_t& dcPredictor);
 
     uint64_t bitCount(int stream) const;
+    // The bytes of one stream, the unused bits of its last byte set to padBit.
+    std::vector<uint8_t> streamBytes(int stream, bool padBit = true) const;
     int streamCount() const { return streamCount_; }
 
     // Streams back to back in stream order, each followed by packing.slack

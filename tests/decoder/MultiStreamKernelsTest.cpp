@@ -1,0 +1,443 @@
+// The multi-stream decode kernels as selectDecodeKernel hands them out:
+// every (profile, scale, side-information level, output kind) on random
+// sparse jobs written by the test encoder, against the outputs restated in
+// MultiStreamReference.h, with every output buffer inside sentinel margins
+// against a guard page and every stream followed by exactly the 8 readable
+// bytes a host keeps; then the edge cases of the driver.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decoder/DecodeServices.h"
+#include "decoder/MultiStreamReference.h"
+#include "encoder/FrameJobs.h"
+#include "encoder/MultiStreamWriter.h"
+#include "support/GuardedStreams.h"
+
+namespace vantorix::decoder {
+namespace {
+
+using namespace test::multistream;
+
+using P = CodingProfile;
+
+struct Case {
+    CodingProfile profile;
+    int scale;
+    int level;  // sideInfoLevel
+    bool pixels;
+};
+
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+    const char* profiles[] = {"", "8x8", "12x12", "12x6"};
+    const char* scales[] = {"Full", "Half", "Quarter", "Eighth"};
+    const Case& c = info.param;
+    return std::string("MultiStream") + profiles[int(c.profile)] + scales[c.scale] + "Level" +
+           std::to_string(c.level) + (c.pixels ? "Pixels" : "Coefficients");
+}
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (const MemberSpec& spec : memberSpecs())
+        for (int level = 0; level < 4; ++level)
+            for (const bool pixels : {true, false}) {
+                // 24 bits per macroblock: only the coefficient members decode
+                // such frames (no smoothing member reads three bytes).
+                if (pixels && level == 3 && spec.profile == P::MultiStream12x12) continue;
+                cases.push_back({spec.profile, spec.scale, level, pixels});
+            }
+    return cases;
+}
+
+// A frame header and constants for a random quality, levels and noise.
+struct Frame {
+    std::unique_ptr<FrameHeader> header;
+    DecodeOptions options;
+    DecodeConstants constants;
+};
+
+Frame randomFrame(std::mt19937_64& random, CodingProfile profile, int scale, int level, bool noise) {
+    Frame frame;
+    frame.header = tools::makeFrameHeader(profile, uint8_t(random() % 64), unsigned(level));
+    frame.header->quantLevels = uint8_t(random() % 5 | (random() % 5) << 4);
+    frame.header->lumaNoise = uint16_t(random() % 1024);
+    frame.header->chromaNoise = uint16_t(random() % 1024);
+    if (random() % 2) frame.header->lumaDcCap = uint16_t(random() % 4096);
+    std::memset(&frame.options, 0, sizeof frame.options);
+    frame.options.noiseFillEnabled = noise ? 1 : 0;
+    prepareDecodeConstants(&frame.constants, static_cast<DecodeScale>(scale), frame.header.get(), &frame.options);
+    return frame;
+}
+
+// Everything a kernel call may write, each inside sentinels against a guard
+// page, for K x R macroblocks at macroblock pitch K + 1.
+struct Outputs {
+    GuardedPlane<uint16_t> y;
+    GuardedPlane<int16_t> c1, c2;
+    std::unique_ptr<test::GuardedBuffer> coefficients, sideInfo;
+    int pitch;
+
+    Outputs(const MemberSpec& spec, int perRow, int rows, int sideInfoBytes)
+        : y(perRow * 2 * spec.lumaWidth, rows * spec.lumaRows),
+          c1(perRow * spec.chromaWidth, rows * spec.chromaRows),
+          c2(perRow * spec.chromaWidth, rows * spec.chromaRows),
+          pitch(perRow + 1) {
+        coefficients = std::make_unique<test::GuardedBuffer>(2 * size_t(pitch) * rows * spec.slotEntries() + 64);
+        sideInfo = std::make_unique<test::GuardedBuffer>(size_t(pitch) * rows * sideInfoBytes + 16);
+        coefficients->fill(kSentinelByte);
+        sideInfo->fill(kSentinelByte);
+    }
+
+    int16_t* coefficientSlots() { return coefficients->as<int16_t>() + 16; }
+    uint8_t* sideInfoSlots() { return sideInfo->data() + 8; }
+};
+
+DecodeJob jobFor(Outputs& out, const FrameHeader& header, const test::GuardedStreams& streams, const CodedJob& coded,
+                 NoiseState seed, bool pixels) {
+    DecodeJob job;
+    std::memset(&job, 0x5c, sizeof job);  // host data the kernel must not need
+    if (pixels) {
+        job.yPlane = out.y.origin();
+    } else {
+        job.coefficients = out.coefficientSlots();
+    }
+    job.c1Plane = out.c1.origin();
+    job.c2Plane = out.c2.origin();
+    job.sideInfo = out.sideInfoSlots();
+    job.frameHeader = &header;
+    job.noiseState = seed;
+    for (int k = 0; k < 4; ++k) {
+        job.streamOffset[k] = streams.offsets()[k];
+        job.streamSize[k] = streams.sizes()[k];
+    }
+    job.macroblocksPerRow = uint16_t(coded.perRow);
+    job.macroblockRows = uint16_t(coded.rows);
+    job.sideInfoBits = uint8_t(coded.sideInfoBits);
+    job.sideInfoBytes = uint8_t((coded.sideInfoBits + 7) / 8);
+    job.macroblockPitch = uint16_t(out.pitch);
+    job.yStride = uint16_t(out.y.stride);
+    job.cStride = uint16_t(out.c1.stride);
+    return job;
+}
+
+std::vector<std::vector<uint8_t>> streamsOf(const tools::EncodedFrame& frame) {
+    return {frame.jobs[0].streams.begin(), frame.jobs[0].streams.end()};
+}
+
+// Checks every byte the kernel may have written against the expected job.
+void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberSpec& spec, const CodedJob& coded, bool pixels,
+                   const char* what) {
+    if (pixels) {
+        EXPECT_TRUE(out.y.equals(out.y.expected(want.y))) << what << ": Y";
+        EXPECT_TRUE(out.c1.equals(out.c1.expected(want.c1))) << what << ": C1";
+        EXPECT_TRUE(out.c2.equals(out.c2.expected(want.c2))) << what << ": C2";
+    } else {
+        std::vector<int16_t> all(out.coefficients->size() / 2);
+        std::memset(all.data(), kSentinelByte, out.coefficients->size());
+        for (int j = 0; j < coded.rows; ++j)
+            for (int m = 0; m < coded.perRow; ++m)
+                std::memcpy(&all[16 + (size_t(j) * out.pitch + m) * spec.slotEntries()],
+                            &want.coefficients[(size_t(j) * coded.perRow + m) * spec.slotEntries()],
+                            2 * size_t(spec.slotEntries()));
+        for (size_t i = 0; i < all.size(); ++i)
+            ASSERT_EQ(out.coefficients->as<int16_t>()[i], all[i]) << what << ": coefficient entry " << int(i) - 16;
+        // Planes untouched.
+        EXPECT_TRUE(out.c1.equals(out.c1.expected(std::vector<int16_t>(out.c1.entries(), int16_t(0xa5a5)))));
+    }
+    const int bytes = (coded.sideInfoBits + 7) / 8;
+    std::vector<uint8_t> side(out.sideInfo->size(), kSentinelByte);
+    if (!want.sideInfo.empty())
+        for (int j = 0; j < coded.rows; ++j)
+            for (int m = 0; m < coded.perRow; ++m)
+                std::memcpy(&side[8 + (size_t(j) * out.pitch + m) * bytes],
+                            &want.sideInfo[(size_t(j) * coded.perRow + m) * bytes], bytes);
+    EXPECT_EQ(std::memcmp(out.sideInfo->data(), side.data(), side.size()), 0) << what << ": side information";
+}
+
+class MultiStreamKernels : public testing::TestWithParam<Case> {};
+
+TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
+    const Case c = GetParam();
+    const MemberSpec& spec = memberSpec(c.profile, c.scale);
+    std::mt19937_64 random(1000 + 97 * int(c.profile) + 13 * c.scale + 3 * c.level + c.pixels);
+    for (int round = 0; round < 6; ++round) {
+        // Up to 4 x 4 macroblocks, so that both smoothing passes act.
+        const int perRow = 1 + int(random() % 4), rows = 1 + int(random() % 4);
+        const Frame frame = randomFrame(random, c.profile, c.scale, c.level, round % 3 != 2);
+        const int sideBits = tools::sideInfoBitsOf(*frame.header);
+        ASSERT_EQ(sideBits, sideInfoBitsFor(c.profile, c.level));
+        const CodedJob coded = randomCodedJob(random, c.profile, perRow, rows, sideBits);
+        const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8, uint8_t(random()));
+        const int column = (sideBits + 7) / 8;
+        Outputs out(spec, perRow, rows, column);
+        const NoiseState seed = {random(), random()};
+        DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, c.pixels);
+        const DecodeJob before = job;
+
+        const DecodeKernel kernel = selectDecodeKernel(c.pixels ? kDecodePixelOutput : 0,
+                                                       static_cast<DecodeScale>(c.scale), frame.header.get());
+        ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
+
+        const ExpectedJob want = expectedJob(spec, coded, frame.constants, *frame.header, seed, c.pixels, column);
+        EXPECT_EQ(job.noiseState.s0, want.noise.s0) << "noise state advanced 1 + steps x K x R";
+        EXPECT_EQ(job.noiseState.s1, want.noise.s1);
+        job.noiseState = before.noiseState;
+        EXPECT_EQ(std::memcmp(&job, &before, sizeof job), 0) << "the kernel writes only the noise state of the job";
+        expectOutputs(out, want, spec, coded, c.pixels, ("round " + std::to_string(round)).c_str());
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMember, MultiStreamKernels, testing::ValuesIn(allCases()), caseName);
+
+// ---------------------------------------------------------------------------
+// Edge cases, over every multi-stream kernel where they apply.
+
+struct Kernel {
+    const MemberSpec* spec;
+    bool pixels;
+    int level;
+};
+
+std::vector<Kernel> everyKernel() {
+    std::vector<Kernel> kernels;
+    for (const MemberSpec& spec : memberSpecs())
+        for (const bool pixels : {true, false})
+            for (int level = 0; level < 3; ++level) kernels.push_back({&spec, pixels, level});
+    return kernels;
+}
+
+// No rows, or no macroblocks in a row: nothing decoded past the 8 bytes that
+// prime the reader, one generator step, true, and no output touched (the
+// smoothing member of the cell runs over an empty job).
+TEST(MultiStreamKernelEdges, EmptyJobsReadOnlyThePrimingBytes) {
+    std::mt19937_64 random(7);
+    for (const Kernel& k : everyKernel())
+        for (const int shape : {0, 1}) {
+            const Frame frame = randomFrame(random, k.spec->profile, k.spec->scale, k.level, true);
+            const CodedJob coded = randomCodedJob(random, k.spec->profile, shape == 0 ? 3 : 0, shape == 0 ? 0 : 3,
+                                                  tools::sideInfoBitsOf(*frame.header));
+            // All four streams absent: the base alone, 8 readable bytes.
+            const test::GuardedStreams streams({{}, {}, {}, {}}, 8);
+            Outputs out(*k.spec, 3, 3, 3);
+            const NoiseState seed = {random(), random()};
+            DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, k.pixels);
+            const DecodeKernel kernel = selectDecodeKernel(k.pixels ? kDecodePixelOutput : 0,
+                                                           static_cast<DecodeScale>(k.spec->scale), frame.header.get());
+            ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
+            const NoiseState want = advanced(seed, 1);
+            EXPECT_EQ(job.noiseState.s0, want.s0);
+            EXPECT_EQ(job.noiseState.s1, want.s1);
+            std::vector<uint8_t> untouched(out.coefficients->size(), kSentinelByte);
+            EXPECT_EQ(std::memcmp(out.coefficients->data(), untouched.data(), untouched.size()), 0);
+            EXPECT_EQ(std::memcmp(out.sideInfo->data(), untouched.data(), out.sideInfo->size()), 0);
+            EXPECT_TRUE(out.y.equals(out.y.expected(std::vector<uint16_t>(out.y.entries(), 0xa5a5))));
+        }
+}
+
+// 12 bits of side information: byte 0 the value's low 8 bits, byte 1 its high
+// 4 bits in the low nibble; a storing member with a null sideInfo decodes the
+// same and stores nothing.
+TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
+    std::mt19937_64 random(11);
+    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
+    const Frame frame = randomFrame(random, spec.profile, 0, 3, true);
+    CodedJob coded = randomCodedJob(random, spec.profile, 3, 3, 12);
+    coded.sideInfo.assign(9, 0xabc);
+    coded.sideInfo[4] = 0x5e1;
+    const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8);
+    for (const bool pixels : {true, false}) {
+        Outputs out(spec, 3, 3, 2);
+        DecodeJob job = jobFor(out, *frame.header, streams, coded, {1, 2}, pixels);
+        const DecodeKernel kernel = selectDecodeKernel(pixels ? 2 : 0, DecodeScale::Full, frame.header.get());
+        ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
+        const uint8_t* slot = out.sideInfoSlots();
+        EXPECT_EQ(slot[0], 0xbc);
+        EXPECT_EQ(slot[1], 0x0a);
+        EXPECT_EQ(slot[2 * (out.pitch + 1)], 0xe1);  // macroblock (1, 1)
+        EXPECT_EQ(slot[2 * (out.pitch + 1) + 1], 0x05);
+        EXPECT_EQ(slot[2 * 3], kSentinelByte);  // the pitch gap
+
+        // The same job without a side-information area.
+        Outputs bare(spec, 3, 3, 2);
+        DecodeJob nullJob = jobFor(bare, *frame.header, streams, coded, {1, 2}, pixels);
+        nullJob.sideInfo = nullptr;
+        ASSERT_TRUE(kernel(&nullJob, &frame.constants, streams.base()));
+        EXPECT_EQ(nullJob.noiseState.s0, job.noiseState.s0);
+        std::vector<uint8_t> untouched(bare.sideInfo->size(), kSentinelByte);
+        EXPECT_EQ(std::memcmp(bare.sideInfo->data(), untouched.data(), untouched.size()), 0);
+        if (pixels) {
+            // Smoothed with the fixed weights instead of the codes: what the
+            // column-0 member gives for the same streams.
+            Outputs fixed(spec, 3, 3, 2);
+            DecodeJob fixedJob = jobFor(fixed, *frame.header, streams, coded, {1, 2}, true);
+            FrameHeader levelZero = *frame.header;
+            levelZero.codingFlags &= uint16_t(~0x6u);
+            ASSERT_TRUE(selectDecodeKernel(2, DecodeScale::Full, &levelZero)(&fixedJob, &frame.constants,
+                                                                               streams.base()));
+            EXPECT_EQ(std::memcmp(bare.y.memory->data(), fixed.y.memory->data(), bare.y.bytes()), 0);
+            EXPECT_EQ(std::memcmp(bare.c2.memory->data(), fixed.c2.memory->data(), bare.c2.bytes()), 0);
+        } else {
+            EXPECT_EQ(std::memcmp(bare.coefficients->data(), out.coefficients->data(), out.coefficients->size()), 0);
+        }
+    }
+}
+
+// MultiStream8x8 at Eighth: luma DCs 0 give 2048; C1 coefficients (100, 0)
+// give 18 and 18, C2 (0, 100) give 18 and -18 (factors of 1.0).
+TEST(MultiStreamKernelEdges, EighthScaleSamples) {
+    auto header = tools::makeFrameHeader(P::MultiStream8x8, 0, 0);
+    DecodeConstants constants;
+    std::memset(&constants, 0, sizeof constants);
+    for (int i = 0; i < 144; ++i) constants.lumaDequantFixed[i] = constants.chromaDequantFixed[i] = 0x10000;
+    tools::MultiStreamWriter writer(4);
+    int32_t luma = 0, c1 = 0, c2 = 0;
+    const int32_t lumaBlock[64] = {0};
+    int32_t c1Block[32] = {100, 0}, c2Block[32] = {0, 100};
+    writer.putBlock(tools::lumaBlockLayout(P::MultiStream8x8), lumaBlock, luma);
+    writer.putBlock(tools::lumaBlockLayout(P::MultiStream8x8), lumaBlock, luma);
+    writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c1Block, c1);
+    writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c2Block, c2);
+    std::vector<std::vector<uint8_t>> bytes;
+    for (int k = 0; k < 4; ++k) bytes.push_back(writer.streamBytes(k));
+    const test::GuardedStreams streams(bytes, 8);
+    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 3);
+    Outputs out(spec, 1, 1, 0);
+    CodedJob coded;
+    coded.perRow = coded.rows = 1;
+    DecodeJob job = jobFor(out, *header, streams, coded, {0, 0}, true);
+    ASSERT_TRUE(selectDecodeKernel(2, DecodeScale::Eighth, header.get())(&job, &constants, streams.base()));
+    EXPECT_EQ(out.y.origin()[0], 2048);
+    EXPECT_EQ(out.y.origin()[1], 2048);
+    EXPECT_EQ(out.c1.origin()[0], 18);
+    EXPECT_EQ(out.c1.origin()[1], 18);
+    EXPECT_EQ(out.c2.origin()[0], 18);
+    EXPECT_EQ(out.c2.origin()[1], -18);
+    // No generator step per macroblock at this scale.
+    EXPECT_EQ(job.noiseState.s0, 0u);
+}
+
+// Streams cut short. The kernel returns false after the failing macroblock;
+// the macroblocks before it are complete with their side information, the
+// noise state holds the failing macroblock's steps, nothing later is touched
+// and Y is not smoothed.
+struct Cut {
+    const char* what;
+    int failingMacroblock;  // in row order, of a 2 x 2 job
+};
+
+TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
+    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
+    auto header = tools::makeFrameHeader(P::MultiStream8x8, 4, 2);  // 8 bits of side information
+    DecodeOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.noiseFillEnabled = 1;
+    DecodeConstants constants;
+    prepareDecodeConstants(&constants, DecodeScale::Full, header.get(), &options);
+
+    // Four macroblocks (2 x 2) whose blocks stay in stream 0 (luma
+    // positions 0-2, colour-difference DCs), except luma block 0 of
+    // macroblock 2, which reaches position 20 (stream 2); the C2 block of
+    // macroblock 2 has a DC difference of category 13.
+    std::mt19937_64 random(5);
+    CodedJob coded = randomCodedJob(random, spec.profile, 2, 2, 8);
+    for (size_t b = 0; b < coded.blocks.size(); ++b)
+        for (size_t p = (b % 4 < 2 ? 3 : 1); p < coded.blocks[b].size(); ++p) coded.blocks[b][p] = 0;
+    coded.blocks[4 * 2 + 0][20] = 7;
+    const int32_t previousC2 = coded.blocks[4 * 1 + 3][0];
+    coded.blocks[4 * 2 + 3][0] = previousC2 >= 0 ? previousC2 - 5000 : previousC2 + 5000;
+    const tools::EncodedFrame frame = encodeJob(coded);
+    const auto& streams = frame.jobs[0].streams;
+    ASSERT_TRUE(streams[1].empty() && streams[3].empty() && !streams[2].empty());
+
+    auto decodeRows = [&](const std::vector<std::vector<uint8_t>>& bytes, int rows, Outputs& out, bool& result) {
+        const test::GuardedStreams guarded(bytes, 8);
+        CodedJob shape = coded;
+        shape.rows = rows;
+        DecodeJob job = jobFor(out, *header, guarded, shape, {3, 4}, true);
+        result = selectDecodeKernel(2, DecodeScale::Full, header.get())(&job, &constants, guarded.base());
+        return job.noiseState;
+    };
+    // The reference: the first macroblock row alone (one row: no smoothing).
+    Outputs firstRow(spec, 2, 2, 1);
+    bool ok = false;
+    decodeRows({streams.begin(), streams.end()}, 1, firstRow, ok);
+    ASSERT_TRUE(ok);
+
+    // (a) Stream 2 absent: luma block 0 of macroblock 2 overruns, although
+    // the later blocks never reach stream 2.
+    const std::vector<std::vector<uint8_t>> noStream2 = {streams[0], {}, {}, {}};
+    // (b) Stream 0 cut where macroblock 2's C2 block starts: its codes run
+    // past the end (at most 7 bits of it remain).
+    tools::MultiStreamWriter writer(4);
+    int32_t chains[3] = {0, 0, 0};
+    uint64_t c2Start = 0;
+    for (int mb = 0; mb < 3; ++mb)
+        for (int b = 0; b < 4; ++b) {
+            if (mb == 2 && b == 3) c2Start = writer.bitCount(0);
+            const tools::BlockLayout layout =
+                b < 2 ? tools::lumaBlockLayout(spec.profile) : tools::chromaBlockLayout(spec.profile);
+            writer.putBlock(layout, coded.blocks[4 * mb + b].data(), chains[b < 2 ? 0 : b - 1]);
+            if (b == 3 && mb < 2) writer.putBits(0, coded.sideInfo[mb], 8);
+        }
+    ASSERT_EQ(std::memcmp(writer.streamBytes(0).data(), streams[0].data(), c2Start / 8), 0);
+    const std::vector<uint8_t> cut0(streams[0].begin(), streams[0].begin() + (c2Start + 7) / 8);
+    const std::vector<std::vector<uint8_t>> shortStream0 = {cut0, {}, streams[2], {}};
+
+    for (const auto& broken : {noStream2, shortStream0}) {
+        Outputs out(spec, 2, 2, 1);
+        const NoiseState noise = decodeRows(broken, 2, out, ok);
+        EXPECT_FALSE(ok);
+        const NoiseState want = advanced({3, 4}, 1 + 20 * 3);
+        EXPECT_EQ(noise.s0, want.s0);
+        EXPECT_EQ(noise.s1, want.s1);
+        // Row 0 as decoded alone, unsmoothed; macroblock 3 untouched.
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(std::memcmp(out.y.origin() + r * out.y.stride, firstRow.y.origin() + r * firstRow.y.stride,
+                                  2 * 32),
+                      0)
+                << "Y row " << r;
+        for (int r = 8; r < 16; ++r)
+            for (int x = 16; x < 32; ++x) EXPECT_EQ(out.y.origin()[r * out.y.stride + x], 0xa5a5);
+        for (int r = 4; r < 8; ++r)
+            for (int x = 8; x < 16; ++x) EXPECT_EQ(out.c2.origin()[r * out.c2.stride + x], int16_t(0xa5a5));
+        // Side information of macroblocks 0 and 1 only.
+        EXPECT_EQ(out.sideInfoSlots()[0], uint8_t(coded.sideInfo[0]));
+        EXPECT_EQ(out.sideInfoSlots()[1], uint8_t(coded.sideInfo[1]));
+        EXPECT_EQ(out.sideInfoSlots()[out.pitch], kSentinelByte);
+        EXPECT_EQ(out.sideInfoSlots()[out.pitch + 1], kSentinelByte);
+    }
+}
+
+// Decoding stops at the first block that overruns: with luma block 0 of a
+// macroblock failing, the other three blocks of that macroblock are not
+// written.
+TEST(MultiStreamKernelEdges, DecodingStopsAtTheFirstOverrunningBlock) {
+    for (const MemberSpec& spec : memberSpecs()) {
+        auto header = tools::makeFrameHeader(spec.profile, 0, 0);
+        DecodeOptions options;
+        std::memset(&options, 0, sizeof options);
+        DecodeConstants constants;
+        prepareDecodeConstants(&constants, static_cast<DecodeScale>(spec.scale), header.get(), &options);
+        // A single byte of stream 0: the first DC code fits, the rest of the
+        // block runs past the end.
+        const test::GuardedStreams streams({{0x55}, {}, {}, {}}, 8, 0xff);
+        Outputs out(spec, 2, 1, 0);
+        CodedJob coded;
+        coded.perRow = 2;
+        coded.rows = 1;
+        DecodeJob job = jobFor(out, *header, streams, coded, {9, 10}, true);
+        const DecodeKernel kernel = selectDecodeKernel(2, static_cast<DecodeScale>(spec.scale), header.get());
+        EXPECT_FALSE(kernel(&job, &constants, streams.base()));
+        const NoiseState want = advanced({9, 10}, 1 + spec.noiseSteps);
+        EXPECT_EQ(job.noiseState.s0, want.s0) << "the failing macroblock's fills are done";
+        EXPECT_TRUE(out.c1.equals(out.c1.expected(std::vector<int16_t>(out.c1.entries(), int16_t(0xa5a5)))));
+        EXPECT_TRUE(out.c2.equals(out.c2.expected(std::vector<int16_t>(out.c2.entries(), int16_t(0xa5a5)))));
+    }
+}
+
+}  // namespace
+}  // namespace vantorix::decoder

@@ -1,0 +1,354 @@
+// The multi-stream decode kernels restated for the tests: the member table
+// (block sizes, positions decoded, scans, fills, side information, smoothing
+// per profile and scale), random sparse jobs written by the test encoder, and
+// the outputs a job must give, computed block by block from the coded values
+// with the already-tested noise fills, inverse transforms and a plain
+// statement of the edge smoothing (none of the kernel driver's code).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "decoder/EdgeSmoothingReference.h"
+#include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformReference.h"
+#include "decoder/NoiseFill.h"
+#include "decoder/TransformScaleTable.h"
+#include "encoder/EncodedFrame.h"
+#include "encoder/MultiStreamEncoder.h"
+#include "encoder/StreamLayouts.h"
+#include "support/GuardedBuffer.h"
+
+namespace vantorix::test::multistream {
+
+using decoder::TransformScaleRows;
+
+// ---------------------------------------------------------------------------
+// The member table.
+
+enum class Fill { LumaPair8x8, LumaPair12x12, LumaPair4x4, Macroblock2x2, None };
+
+struct MemberSpec {
+    CodingProfile profile;
+    int scale;
+    int lumaRows, lumaWidth;      // output luma block
+    int chromaRows, chromaWidth;  // output colour-difference block
+    int lumaKept;                 // coefficients a luma block keeps (1: the DC only)
+    int chromaKept;
+    std::vector<uint8_t> lumaScan;  // position -> index at this scale (empty: DC only)
+    std::vector<uint8_t> chromaScan;
+    Fill fill;
+    int noiseSteps;      // per macroblock
+    bool storesSideInfo;  // and, for pixel output, smooths Y
+    int smoothWidth, smoothHeight;
+
+    int lumaPositions() const { return int(lumaScan.size()); }
+    int slotEntries() const { return 2 * lumaKept + 2 * chromaKept; }
+};
+
+inline const std::vector<MemberSpec>& memberSpecs() {
+    using P = CodingProfile;
+    using tools::pairScan;
+    using tools::squareScan;
+    static const std::vector<MemberSpec> specs = {
+        {P::MultiStream8x8, 0, 8, 8, 4, 8, 64, 32, squareScan(8), pairScan(4), Fill::LumaPair8x8, 20, true, 8, 8},
+        {P::MultiStream8x8, 1, 4, 4, 2, 4, 16, 8, squareScan(4), pairScan(2), Fill::LumaPair4x4, 20, false, 0, 0},
+        {P::MultiStream8x8, 2, 2, 2, 1, 2, 4, 2, squareScan(2), pairScan(1), Fill::Macroblock2x2, 12, false, 0, 0},
+        {P::MultiStream8x8, 3, 1, 1, 1, 2, 1, 2, {}, pairScan(1), Fill::None, 0, false, 0, 0},
+        {P::MultiStream12x12, 0, 12, 12, 6, 12, 144, 72, squareScan(12), pairScan(6), Fill::LumaPair12x12, 20, true,
+         12, 12},
+        {P::MultiStream12x12, 1, 8, 8, 4, 8, 64, 32, squareScan(8), pairScan(4), Fill::LumaPair8x8, 20, true, 8, 8},
+        {P::MultiStream12x12, 2, 4, 4, 2, 4, 16, 8, squareScan(4), pairScan(2), Fill::LumaPair4x4, 20, false, 0, 0},
+        {P::MultiStream12x12, 3, 2, 2, 1, 2, 4, 2, squareScan(2), pairScan(1), Fill::Macroblock2x2, 12, false, 0, 0},
+        {P::MultiStream12x6, 1, 8, 8, 4, 8, 64, 32, tools::squareScanRowsSixSevenLast(), pairScan(4),
+         Fill::LumaPair8x8, 20, true, 8, 8},
+        {P::MultiStream12x6, 2, 4, 4, 2, 4, 16, 8, squareScan(4), pairScan(2), Fill::LumaPair4x4, 20, false, 0, 0},
+        {P::MultiStream12x6, 3, 2, 2, 1, 2, 4, 2, squareScan(2), pairScan(1), Fill::Macroblock2x2, 12, false, 0, 0},
+    };
+    return specs;
+}
+
+inline const MemberSpec& memberSpec(CodingProfile profile, int scale) {
+    for (const MemberSpec& spec : memberSpecs())
+        if (spec.profile == profile && spec.scale == scale) return spec;
+    throw std::invalid_argument("no multi-stream member");
+}
+
+// Side-information bits per macroblock of a profile at sideInfoLevel.
+inline int sideInfoBitsFor(CodingProfile profile, int level) {
+    return 4 * level * (profile == CodingProfile::MultiStream12x12 ? 2 : 1);
+}
+
+// ---------------------------------------------------------------------------
+// Plain statements of the generator and the dequantisation.
+
+inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+// xoroshiro128+ (55, 14, 36).
+inline void stepGenerator(NoiseState& s) {
+    const uint64_t t = s.s1 ^ s.s0;
+    s.s0 = rotl(s.s0, 55) ^ t ^ (t << 14);
+    s.s1 = rotl(t, 36);
+}
+
+inline NoiseState advanced(NoiseState s, long steps) {
+    for (long i = 0; i < steps; ++i) stepGenerator(s);
+    return s;
+}
+
+// Low 16 bits of floor((factor * value + 2^15) / 2^16).
+inline int16_t dequantised(uint32_t factor, int32_t value) {
+    const __int128 rounded = static_cast<__int128>(factor) * value + 32768;
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
+}
+
+// ---------------------------------------------------------------------------
+// Random sparse jobs.
+
+// Coded values of one job, by stream position of the profile's layout:
+// blocks[4 * macroblock + b] for b = luma 0, luma 1, C1, C2, in row order.
+struct CodedJob {
+    CodingProfile profile;
+    int perRow = 0, rows = 0;
+    int sideInfoBits = 0;
+    std::vector<std::vector<int32_t>> blocks;
+    std::vector<uint32_t> sideInfo;  // per macroblock, sideInfoBits bits
+
+    const std::vector<int32_t>& block(int j, int m, int b) const { return blocks[4 * (size_t(j) * perRow + m) + b]; }
+};
+
+// A value of a random size category (small ones more often).
+inline int32_t randomValue(std::mt19937_64& random, int largestCategory) {
+    const int category = 1 + int(random() % 3 == 0 ? random() % largestCategory : random() % 3);
+    const int32_t magnitude = int32_t((1u << (category - 1)) + random() % (1u << (category - 1)));
+    return random() % 2 ? magnitude : -magnitude;
+}
+
+// One block of `count` positions: a DC in -4095..4095 (so that every
+// difference fits a DC code), a last coded position (often one the
+// partition or the reduced scales single out), and nonzero values at a
+// random density below it.
+inline std::vector<int32_t> randomBlock(std::mt19937_64& random, int count) {
+    std::vector<int32_t> values(count, 0);
+    values[0] = int32_t(random() % 8191) - 4095;
+    if (random() % 8 == 0) return values;  // DC and EOB only
+    const int favourites[] = {1, 2, 3, 7, 15, 16, 30, 31, 62, 63, 71, count - 1};
+    int last = random() % 2 ? favourites[random() % 12] : int(random() % count);
+    if (last >= count || last < 1) last = count - 1;
+    const double densities[] = {0.03, 0.2, 0.7};
+    const double density = densities[random() % 3];
+    for (int p = 1; p < last; ++p)
+        if (double(random() % 1000) < 1000 * density) values[p] = randomValue(random, 12);
+    values[last] = randomValue(random, 12);
+    return values;
+}
+
+inline CodedJob randomCodedJob(std::mt19937_64& random, CodingProfile profile, int perRow, int rows, int sideBits) {
+    CodedJob job;
+    job.profile = profile;
+    job.perRow = perRow;
+    job.rows = rows;
+    job.sideInfoBits = sideBits;
+    const int lumaCount = tools::lumaBlockLayout(profile).count;
+    const int chromaCount = tools::chromaBlockLayout(profile).count;
+    for (int i = 0; i < perRow * rows; ++i) {
+        for (int b = 0; b < 4; ++b) job.blocks.push_back(randomBlock(random, b < 2 ? lumaCount : chromaCount));
+        const uint64_t mask = sideBits >= 32 ? ~uint64_t{0} : (uint64_t{1} << sideBits) - 1;
+        job.sideInfo.push_back(uint32_t(random() & mask));
+    }
+    return job;
+}
+
+// The job written by the test encoder (one encoded job of all its rows).
+inline tools::EncodedFrame encodeJob(const CodedJob& job) {
+    const tools::CodingGeometry geometry = tools::multiStreamGeometry(job.profile);
+    tools::QuantisedPicture blocks = tools::emptyQuantisedPicture(geometry, job.perRow, job.rows);
+    const tools::BlockLayout layouts[2] = {tools::lumaBlockLayout(job.profile), tools::chromaBlockLayout(job.profile)};
+    for (int j = 0; j < job.rows; ++j)
+        for (int m = 0; m < job.perRow; ++m) {
+            int32_t* out = blocks.macroblock(j, m);
+            const int offsets[4] = {0, blocks.lumaCount, 2 * blocks.lumaCount, 2 * blocks.lumaCount + blocks.chromaCount};
+            for (int b = 0; b < 4; ++b) {
+                const tools::BlockLayout& layout = layouts[b < 2 ? 0 : 1];
+                for (int p = 0; p < layout.count; ++p) out[offsets[b] + layout.scan[p]] = job.block(j, m, b)[p];
+            }
+        }
+    tools::MultiStreamOptions options;
+    options.rowsPerJob = job.rows > 0 ? job.rows : 1;
+    options.sideInfoBits = job.sideInfoBits;
+    options.sideInfo = [&job](int j, int m) { return job.sideInfo[size_t(j) * job.perRow + m]; };
+    return tools::encodeMultiStream(job.profile, blocks, options);
+}
+
+// ---------------------------------------------------------------------------
+// Outputs with sentinel margins, each buffer against a guard page.
+
+constexpr uint8_t kSentinelByte = 0xa5;
+
+template <class T>
+struct GuardedPlane {
+    int width = 0, height = 0, stride = 0;
+    static constexpr int kTop = 2, kBottom = 2, kLeft = 3, kRight = 5;
+    std::unique_ptr<GuardedBuffer> memory;
+
+    GuardedPlane(int w, int h) : width(w), height(h), stride(w + kLeft + kRight) {
+        memory = std::make_unique<GuardedBuffer>(bytes());
+        memory->fill(kSentinelByte);
+    }
+    size_t entries() const { return size_t(stride) * (height + kTop + kBottom); }
+    size_t bytes() const { return entries() * sizeof(T); }
+    T* origin() { return memory->as<T>() + size_t(kTop) * stride + kLeft; }
+    // The whole buffer as it must be: sentinels, and `samples` (width x
+    // height, row by row) in place.
+    std::vector<T> expected(const std::vector<T>& samples) const {
+        std::vector<T> all(entries());
+        std::memset(all.data(), kSentinelByte, bytes());
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c)
+                all[size_t(r + kTop) * stride + kLeft + c] = samples[size_t(r) * width + c];
+        return all;
+    }
+    bool equals(const std::vector<T>& all) const { return std::memcmp(memory->data(), all.data(), bytes()) == 0; }
+};
+
+// ---------------------------------------------------------------------------
+// What a job gives.
+
+struct ExpectedJob {
+    NoiseState noise;
+    // Pixel output: planes, tightly packed (perRow * LC wide).
+    std::vector<uint16_t> y;
+    std::vector<int16_t> c1, c2;
+    // Coefficient output: slots in macroblock order, tightly packed.
+    std::vector<int16_t> coefficients;
+    // Side information as stored (empty when the member stores none).
+    std::vector<uint8_t> sideInfo;
+};
+
+inline void fillNoise(const MemberSpec& spec, int16_t* l0, int16_t* l1, int16_t* c1, int16_t* c2, NoiseState& noise,
+                      const NoiseAmplitudes& amplitudes) {
+    switch (spec.fill) {
+        case Fill::LumaPair8x8:
+            decoder::fillNoiseLuma8x8(l0, noise, amplitudes);
+            decoder::fillNoiseLuma8x8(l1, noise, amplitudes);
+            decoder::fillNoiseChromaPair8x4(c1, c2, noise, amplitudes);
+            break;
+        case Fill::LumaPair12x12:
+            decoder::fillNoiseLuma12x12(l0, noise, amplitudes);
+            decoder::fillNoiseLuma12x12(l1, noise, amplitudes);
+            decoder::fillNoiseChromaPair12x6(c1, c2, noise, amplitudes);
+            break;
+        case Fill::LumaPair4x4:
+            decoder::fillNoiseLuma4x4(l0, noise, amplitudes);
+            decoder::fillNoiseLuma4x4(l1, noise, amplitudes);
+            decoder::fillNoiseChromaPair4x2(c1, c2, noise, amplitudes);
+            break;
+        case Fill::Macroblock2x2:
+            decoder::fillNoiseMacroblock2x2(l0, l1, c1, c2, noise, amplitudes);
+            break;
+        case Fill::None:
+            l0[0] = l1[0] = 0;
+            c1[0] = c1[1] = c2[0] = c2[1] = 0;
+            break;
+    }
+}
+
+// The positions below the member's count overwrite the noise where they are
+// coded nonzero; the DC always.
+inline void placeValues(const std::vector<int32_t>& values, const std::vector<uint8_t>& scan, int kept,
+                        const uint32_t* factors, int16_t* block) {
+    block[0] = dequantised(factors[0], values[0]);
+    if (scan.empty()) return;  // DC only
+    for (int p = 1; p < kept && p < int(values.size()); ++p)
+        if (values[p] != 0) block[scan[p]] = dequantised(factors[scan[p]], values[p]);
+}
+
+inline void transformLuma(const MemberSpec& spec, uint16_t* out, int strideBytes, const int16_t* block,
+                          const TransformScaleRows& rows) {
+    switch (spec.lumaKept) {
+        case 144: decoder::inverseTransform12x12(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        case 64: decoder::inverseTransform8x8(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        case 16: decoder::inverseTransform4x4(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        case 4: decoder::inverseTransform2x2(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        default: {
+            // MultiStream8x8 at Eighth: one sample from the DC, kL = 0.124999993.
+            out[0] = uint16_t(reference::roundLuma(float(block[0]) * 0.124999993f));
+        }
+    }
+}
+
+inline void transformChroma(const MemberSpec& spec, int16_t* out, int strideBytes, const int16_t* block,
+                            const TransformScaleRows& rows) {
+    if (spec.lumaKept == 1) {
+        // MultiStream8x8 at Eighth: kC0 = kC1 = 0.17677669, exact rounding.
+        const float a0 = float(block[0]) * 0.17677669f, a1 = float(block[1]) * 0.17677669f;
+        out[0] = int16_t(reference::roundChromaExact(a1 + a0));
+        out[1] = int16_t(reference::roundChromaExact(a0 - a1));
+        return;
+    }
+    switch (spec.chromaKept) {
+        case 72: decoder::inverseTransform12x6(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        case 32: decoder::inverseTransform8x4(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        case 8: decoder::inverseTransform4x2(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+        default: decoder::inverseTransform2x1(out, strideBytes, block, rows.horizontal, rows.vertical); break;
+    }
+}
+
+// The outputs of decoding `job` (whose blocks all decode) with the member
+// `spec`, the constants and header given, from noise state `seed`.
+// sideInfoBytes: the column of the pixel member (which smoothing it calls).
+inline ExpectedJob expectedJob(const MemberSpec& spec, const CodedJob& job, const DecodeConstants& constants,
+                               const FrameHeader& header, NoiseState seed, bool pixels, int sideInfoBytes) {
+    ExpectedJob out;
+    NoiseState noise = advanced(seed, 1);
+    const int lumaWidth = 2 * spec.lumaWidth;
+    const int yStride = job.perRow * lumaWidth;
+    const int cStride = job.perRow * spec.chromaWidth;
+    out.y.assign(size_t(yStride) * job.rows * spec.lumaRows, 0);
+    out.c1.assign(size_t(cStride) * job.rows * spec.chromaRows, 0);
+    out.c2 = out.c1;
+    const TransformScaleRows lumaRows =
+        decoder::lumaScaleRows(header.codingProfile, static_cast<DecodeScale>(spec.scale));
+    const TransformScaleRows chromaRows =
+        decoder::chromaScaleRows(header.codingProfile, static_cast<DecodeScale>(spec.scale));
+    for (int j = 0; j < job.rows; ++j)
+        for (int m = 0; m < job.perRow; ++m) {
+            std::vector<int16_t> slot(size_t(spec.slotEntries()) + 8, 0);
+            int16_t* l0 = slot.data();
+            int16_t* l1 = l0 + spec.lumaKept;
+            int16_t* c1 = l1 + spec.lumaKept;
+            int16_t* c2 = c1 + spec.chromaKept;
+            fillNoise(spec, l0, l1, c1, c2, noise, constants.noiseAmplitudes);
+            placeValues(job.block(j, m, 0), spec.lumaScan, spec.lumaKept, constants.lumaDequantFixed, l0);
+            placeValues(job.block(j, m, 1), spec.lumaScan, spec.lumaKept, constants.lumaDequantFixed, l1);
+            placeValues(job.block(j, m, 2), spec.chromaScan, spec.chromaKept, constants.chromaDequantFixed, c1);
+            placeValues(job.block(j, m, 3), spec.chromaScan, spec.chromaKept, constants.chromaDequantFixed, c2);
+            out.coefficients.insert(out.coefficients.end(), slot.begin(), slot.begin() + spec.slotEntries());
+            uint16_t* y = out.y.data() + size_t(j) * spec.lumaRows * yStride + size_t(m) * lumaWidth;
+            const size_t cOffset = size_t(j) * spec.chromaRows * cStride + size_t(m) * spec.chromaWidth;
+            transformLuma(spec, y, 2 * yStride, l0, lumaRows);
+            transformLuma(spec, y + spec.lumaWidth, 2 * yStride, l1, lumaRows);
+            transformChroma(spec, out.c1.data() + cOffset, 2 * cStride, c1, chromaRows);
+            transformChroma(spec, out.c2.data() + cOffset, 2 * cStride, c2, chromaRows);
+        }
+    out.noise = noise;
+    const int bytes = (job.sideInfoBits + 7) / 8;
+    if (spec.storesSideInfo && bytes > 0) {
+        for (uint32_t value : job.sideInfo)
+            for (int b = 0; b < bytes; ++b) out.sideInfo.push_back(b < 4 ? uint8_t(value >> (8 * b)) : 0);
+    }
+    if (pixels && spec.storesSideInfo) {
+        const reference::Codes codes{sideInfoBytes, out.sideInfo.data(), job.perRow, spec.smoothWidth,
+                                     spec.smoothHeight};
+        reference::referenceSmooth(out.y, yStride, spec.smoothWidth, spec.smoothHeight, job.rows, job.perRow, codes,
+                                   header.edgeWeights.pair);
+    }
+    return out;
+}
+
+}  // namespace vantorix::test::multistream
