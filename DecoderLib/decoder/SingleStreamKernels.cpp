@@ -78,6 +78,32 @@ VANTORIX_FORCE_INLINE void chromaToSamples(int16_t* out, int32_t strideBytes, co
     }
 }
 
+// One block of the macroblock, unless an earlier one failed (then nothing is
+// read and the block keeps its noise fill); failed is set on failure.
+template <bool DcOnly>
+VANTORIX_FORCE_INLINE int32_t decodeLuma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
+                                         int32_t predictor, bool& failed) {
+    if (failed) return StreamOverrun;
+    int32_t result;
+    if constexpr (DcOnly) {
+        result = decodeDcOnlyBlockSingleStream(block, dequant, reader, predictor);
+    } else {
+        result = decodeBlockSingleStream<kLumaCoefficients, false>(block, dequant, reader, kScanZ8.data(), predictor);
+    }
+    failed = result == StreamOverrun;
+    return result;
+}
+
+// MayDrop: the scan is ZP4Eighth, whose dropped positions are tested.
+template <bool MayDrop>
+VANTORIX_FORCE_INLINE int32_t decodeChroma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
+                                           const uint8_t* scan, int32_t predictor, bool& failed) {
+    if (failed) return StreamOverrun;
+    const int32_t result = decodeBlockSingleStream<kChromaCoefficients, MayDrop>(block, dequant, reader, scan, predictor);
+    failed = result == StreamOverrun;
+    return result;
+}
+
 // The job fields a call reads, copied once: the kernel's stores into planes
 // and coefficient buffers could otherwise alias them and force reloads.
 struct JobView {
@@ -173,37 +199,17 @@ bool decodeSingleStream(DecodeJob* job, const DecodeConstants* constants, const 
             // The four blocks; after a failing block the rest of the
             // macroblock is not read.
             bool failed = false;
-            const auto decodeLuma = [&](int16_t* block, int32_t predictor) {
-                if (failed) return StreamOverrun;
-                int32_t result;
-                if constexpr (kEighth) {
-                    result = decodeDcOnlyBlockSingleStream(block, lumaDequant, reader, predictor);
-                } else {
-                    result = decodeBlockSingleStream<kLumaCoefficients, false>(block, lumaDequant, reader,
-                                                                               kScanZ8.data(), predictor);
-                }
-                failed = result == StreamOverrun;
-                return result;
-            };
-            const auto decodeChroma = [&](int16_t* block, int32_t predictor) {
-                if (failed) return StreamOverrun;
-                const int32_t result = decodeBlockSingleStream<kChromaCoefficients, kEighth>(
-                    block, chromaDequant, reader, chromaScan, predictor);
-                failed = result == StreamOverrun;
-                return result;
-            };
-
             const size_t lumaOffset = size_t{j} * kDims.lumaRows * view.yStride + size_t{m} * kDims.lumaColumns;
             const size_t chromaOffset =
                 size_t{j} * kDims.chromaRows * view.cStride + size_t{m} * kDims.chromaColumns;
-            const int32_t r0 = decodeLuma(luma0, lumaChain);
+            const int32_t r0 = decodeLuma<kEighth>(luma0, lumaDequant, reader, lumaChain, failed);
             if constexpr (kPixels) lumaToSamples<Scale>(view.yPlane + lumaOffset, yStrideBytes, luma0);
-            lumaChain = decodeLuma(luma1, r0);
+            lumaChain = decodeLuma<kEighth>(luma1, lumaDequant, reader, r0, failed);
             if constexpr (kPixels)
                 lumaToSamples<Scale>(view.yPlane + lumaOffset + kDims.lumaColumns / 2, yStrideBytes, luma1);
-            c1Chain = decodeChroma(c1, c1Chain);
+            c1Chain = decodeChroma<kEighth>(c1, chromaDequant, reader, chromaScan, c1Chain, failed);
             if constexpr (kPixels) chromaToSamples<Scale>(view.c1Plane + chromaOffset, cStrideBytes, c1);
-            c2Chain = decodeChroma(c2, c2Chain);
+            c2Chain = decodeChroma<kEighth>(c2, chromaDequant, reader, chromaScan, c2Chain, failed);
             if constexpr (kPixels) chromaToSamples<Scale>(view.c2Plane + chromaOffset, cStrideBytes, c2);
 
             if constexpr (!kPixels && kEighth) {

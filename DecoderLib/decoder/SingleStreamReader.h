@@ -16,6 +16,7 @@
 // stream of S bytes); the host keeps that much readable.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "decoder/BitReader.h"
@@ -45,24 +46,30 @@ struct SingleStreamReader {
         }
     }
 
-    // Drops the next count bits (count 0 to 63); available stops at 0.
+    // Drops the next count bits, count at most available. (The callers keep
+    // to that: a refill leaves at least 32 valid bits before every code, no
+    // code with its value bits is longer than 30, and an invalid code is
+    // never consumed; so available never has to stop at 0.)
     VANTORIX_FORCE_INLINE void consume(unsigned count) {
-        window <<= count;
-        const int32_t left = available - static_cast<int32_t>(count);
-        available = left < 0 ? 0 : left;
-    }
-
-    // The next count bits (0 to 32) as an unsigned value, first bit most
-    // significant, consumed. The caller knows that count bits are valid.
-    VANTORIX_FORCE_INLINE uint32_t take(unsigned count) {
-        const uint32_t value = static_cast<uint32_t>((window >> 1) >> (63 - count));
+        assert(static_cast<int32_t>(count) <= available);
         window <<= count;
         available -= static_cast<int32_t>(count);
+    }
+
+    // The next count bits (0 to 32, at most available) as an unsigned value,
+    // first bit most significant, consumed.
+    VANTORIX_FORCE_INLINE uint32_t take(unsigned count) {
+        const uint32_t value = static_cast<uint32_t>((window >> 1) >> (63 - count));
+        consume(count);
         return value;
     }
 
-    // After each consumed code: true when the code ended past the stream.
-    VANTORIX_FORCE_INLINE bool overran() const { return position() > limitBit; }
+    // After each consumed code: true when the code ended past the stream,
+    // fillBit - available > limitBit (both positions are far below 2^63, so
+    // the difference is exact as a signed value).
+    VANTORIX_FORCE_INLINE bool overran() const {
+        return static_cast<int64_t>(fillBit - limitBit) > static_cast<int64_t>(available);
+    }
 };
 
 // A reader at the start of the stream of `size` bytes at bitstream + offset.
