@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "decoder/NoiseReference.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
 #include "encoder/StreamLayouts.h"
@@ -27,12 +28,9 @@ constexpr int kChromaPositions = 32;
 // one amplitude lane, ((r << k) * amp + 0x4000) >> 15 in 16-bit operands.
 
 inline uint64_t noiseStep(NoiseState& state) {
-    const auto rotl = [](uint64_t x, int k) { return (x << k) | (x >> (64 - k)); };
-    const uint64_t s0 = state.s0, s1 = state.s1;
-    const uint64_t output = s0 + s1;
-    const uint64_t t = s1 ^ s0;
-    state.s0 = rotl(s0, 55) ^ t ^ (t << 14);
-    state.s1 = rotl(t, 36);
+    reference::ReferenceGenerator generator{{state.s0, state.s1}};
+    const uint64_t output = generator.next();
+    state = {generator.s[0], generator.s[1]};
     return output;
 }
 
@@ -41,14 +39,7 @@ inline NoiseState advanced(NoiseState state, int steps) {
     return state;
 }
 
-inline int reduceNoiseByte(uint8_t x) {
-    if (x == 0) return 0;
-    int m = x & 63;
-    if (m > 57) m -= 57;
-    if (m > 45) m -= 45;
-    if (m > 26) m -= 27;
-    return x < 128 ? m : -m;
-}
+using reference::reduceNoiseByte;
 
 inline int16_t scaledNoise(int r, int k, int16_t amplitude) {
     const int32_t shifted = static_cast<int16_t>(r * (1 << k));
