@@ -122,9 +122,9 @@ struct JobView {
 };
 
 VANTORIX_FORCE_INLINE JobView viewOf(const DecodeJob& job) {
-    return {job.yPlane,           job.coefficients,  job.c1Plane,       job.c2Plane,
-            job.sideInfo,         job.macroblocksPerRow, job.macroblockRows, job.sideInfoBits,
-            job.sideInfoBytes,    job.macroblockPitch, job.yStride,     job.cStride};
+    return {job.yPlane,        job.coefficients,    job.c1Plane,        job.c2Plane,
+            job.sideInfo,      job.macroblocksPerRow, job.macroblockRows, job.sideInfoBits,
+            job.sideInfoBytes, job.macroblockPitch,   job.yStride,        job.cStride};
 }
 
 // The side-information field after a macroblock's C2 block: its value,
