@@ -105,8 +105,12 @@ VANTORIX_FORCE_INLINE void transformChroma(int16_t* out, int32_t strideBytes, co
 // that no shift leaves the 64-bit cache.
 VANTORIX_FORCE_INLINE uint32_t readSideInformation(BitReader& reader, unsigned bits) {
     if (VANTORIX_LIKELY(bits <= 32)) return readBits(reader, bits);
-    for (; bits > 32; bits -= 16) readBits(reader, 16);
-    return readBits(reader, bits);
+    while (bits > 32) {
+        const unsigned dropped = bits - 32 < 16 ? bits - 32 : 16;
+        readBits(reader, dropped);
+        bits -= dropped;
+    }
+    return readBits(reader, 32);
 }
 
 // value little-endian in `bytes` bytes (bytes past the fourth are 0).
@@ -188,8 +192,12 @@ VANTORIX_FORCE_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma
     constexpr bool transforms = Pixels && !M::dcOnly;
     fillMacroblockNoise<M>(luma0, luma1, c1, c2, noise, *job.amplitudes);
 
-    uint16_t* const yBlock = job.yPlane + j * M::lumaRows * job.yStride + m * 2 * M::lumaWidth;
-    const size_t cOffset = j * M::chromaRows * job.cStride + m * M::chromaWidth;
+    uint16_t* yBlock = nullptr;
+    size_t cOffset = 0;
+    if constexpr (Pixels) {
+        yBlock = job.yPlane + j * M::lumaRows * job.yStride + m * 2 * M::lumaWidth;
+        cOffset = j * M::chromaRows * job.cStride + m * M::chromaWidth;
+    }
     const int32_t yStrideBytes = int32_t(2 * job.yStride);
     const int32_t cStrideBytes = int32_t(2 * job.cStride);
 

@@ -286,6 +286,43 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
     }
 }
 
+// More than 32 bits of side information (beyond what frames carry): all
+// are consumed, the low 32 bits stored, the bytes past the fourth 0.
+TEST(MultiStreamKernelEdges, SideInformationBeyondThirtyTwoBits) {
+    auto header = tools::makeFrameHeader(P::MultiStream8x8, 0, 0);
+    DecodeConstants constants;
+    std::memset(&constants, 0, sizeof constants);
+    for (int i = 0; i < 144; ++i) constants.lumaDequantFixed[i] = constants.chromaDequantFixed[i] = 0x10000;
+    tools::MultiStreamWriter writer(4);
+    int32_t chains[3] = {0, 0, 0};
+    for (int mb = 0; mb < 2; ++mb) {
+        for (int b = 0; b < 4; ++b) {
+            std::vector<int32_t> values(64, 0);
+            values[0] = 10 * mb + b + 1;
+            writer.putBlock(b < 2 ? tools::lumaBlockLayout(P::MultiStream8x8) : tools::chromaBlockLayout(P::MultiStream8x8),
+                            values.data(), chains[b < 2 ? 0 : b - 1]);
+        }
+        writer.putBits(0, 0xa, 4);
+        writer.putBits(0, 0x12345678u + uint32_t(mb), 32);
+    }
+    std::vector<std::vector<uint8_t>> bytes;
+    for (int k = 0; k < 4; ++k) bytes.push_back(writer.streamBytes(k));
+    const test::GuardedStreams streams(bytes, 8);
+    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
+    Outputs out(spec, 2, 1, 5);
+    CodedJob coded;
+    coded.perRow = 2;
+    coded.rows = 1;
+    coded.sideInfoBits = 36;
+    DecodeJob job = jobFor(out, *header, streams, coded, {0, 0}, false);
+    ASSERT_TRUE(selectDecodeKernel(0, DecodeScale::Full, header.get())(&job, &constants, streams.base()));
+    const uint8_t want[10] = {0x78, 0x56, 0x34, 0x12, 0, 0x79, 0x56, 0x34, 0x12, 0};
+    EXPECT_EQ(std::memcmp(out.sideInfoSlots(), want, 10), 0);
+    // The second macroblock's blocks were read after all 36 bits.
+    EXPECT_EQ(out.coefficientSlots()[192 + 0], 11);
+    EXPECT_EQ(out.coefficientSlots()[192 + 160], 14);
+}
+
 // MultiStream8x8 at Eighth: luma DCs 0 give 2048; C1 coefficients (100, 0)
 // give 18 and 18, C2 (0, 100) give 18 and -18 (factors of 1.0).
 TEST(MultiStreamKernelEdges, EighthScaleSamples) {

@@ -1,12 +1,26 @@
 // Demo host: drives the module exactly as a host decoder library would. It
 // loads the shared module by path, binds GetVantorix by name, checks the
-// module's identity and interface tables, and exits non-zero on any mismatch.
+// module's identity and interface tables, then decodes a synthetic 4096 x
+// 2160 frame of every multi-stream profile (encoded at start-up by the test
+// encoder) job by job on all cores, and exits non-zero on any mismatch, a
+// failing job or an implausibly low PSNR.
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "encoder/FrameJobs.h"
+#include "encoder/MultiStreamEncoder.h"
+#include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 
 namespace {
@@ -52,6 +66,151 @@ void printFormats() {
     }
 }
 
+// A small pool of worker threads that run the calls of one batch, each
+// worker taking the next index until the batch is done.
+class ThreadPool {
+public:
+    explicit ThreadPool(unsigned threads) {
+        for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    }
+    ~ThreadPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+    size_t size() const { return workers_.size(); }
+
+    // Calls task(i) for every i < count on the workers; returns when all are done.
+    void run(size_t count, const std::function<void(size_t)>& task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        next_ = 0;
+        finished_ = 0;
+        ++batch_;
+        wake_.notify_all();
+        done_.wait(lock, [&] { return finished_ == count_; });
+        task_ = nullptr;
+    }
+
+private:
+    void work() {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+            if (stopping_) return;
+            seen = batch_;
+            while (task_ && next_ < count_) {
+                const size_t i = next_++;
+                const std::function<void(size_t)>* task = task_;
+                lock.unlock();
+                (*task)(i);
+                lock.lock();
+                if (++finished_ == count_) done_.notify_all();
+            }
+        }
+    }
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* task_ = nullptr;
+    size_t count_ = 0, next_ = 0, finished_ = 0;
+    uint64_t batch_ = 0;
+    bool stopping_ = false;
+};
+
+constexpr int kWidth = 4096, kHeight = 2160;
+constexpr uint8_t kQuality = 16;
+constexpr double kLeastPsnr = 40.0;  // dB on the 12-bit range, every plane
+
+struct ProfileFrame {
+    CodingProfile profile;
+    const char* name;
+    std::unique_ptr<FrameHeader> header;
+    tools::EncodedFrame frame;
+    tools::PackedFrame packed;
+};
+
+// Encodes the picture for one profile with the factors the module prepares
+// for the frame, at the largest scale the profile decodes into planes.
+void encodeProfile(Vantorix* services, const tools::TestPicture& picture, ProfileFrame& out) {
+    out.header = tools::makeFrameHeader(out.profile, kQuality, 0);
+    DecodeOptions options;
+    std::memset(&options, 0, sizeof options);
+    DecodeConstants constants;
+    services->prepareDecodeConstants(&constants, tools::multiStreamReferenceScale(out.profile), out.header.get(),
+                                     &options);
+    tools::MultiStreamOptions encoding;
+    encoding.rowsPerJob = 4;
+    out.frame = tools::encodeMultiStream(
+        out.profile, tools::quantisePicture(picture, tools::multiStreamGeometry(out.profile), constants), encoding);
+    out.packed = tools::packFrame(out.frame);
+}
+
+template <typename T>
+double planePsnr(const std::vector<T>& source, int width, int height, const std::vector<T>& decoded, int stride) {
+    std::vector<T> cropped;
+    cropped.reserve(size_t(width) * height);
+    for (int r = 0; r < height; ++r)
+        cropped.insert(cropped.end(), decoded.begin() + size_t(r) * stride, decoded.begin() + size_t(r) * stride + width);
+    return tools::psnr12(source.data(), cropped.data(), cropped.size());
+}
+
+// Decodes one profile's frame as a host does: constants once, the kernel
+// once, then every job on the pool; the best of a few passes is timed.
+void decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture, ProfileFrame& p) {
+    const DecodeScale scale = tools::multiStreamReferenceScale(p.profile);
+    DecodeOptions options;
+    std::memset(&options, 0, sizeof options);
+    DecodeConstants constants;
+    services->prepareDecodeConstants(&constants, scale, p.header.get(), &options);
+    const DecodeKernel kernel = services->selectDecodeKernel(kDecodePixelOutput, scale, p.header.get());
+    check(kernel != nullptr, "selectDecodeKernel never returns null");
+    if (!kernel) return;
+    tools::FrameJobs jobs = tools::makeFrameJobs(p.frame, p.packed, *p.header, scale, true);
+    const std::vector<DecodeJob> fresh = jobs.jobs;
+    std::atomic<int> failed{0};
+    double best = 1e30;
+    for (int pass = 0; pass < 5; ++pass) {
+        jobs.jobs = fresh;
+        const auto start = std::chrono::steady_clock::now();
+        pool.run(jobs.jobs.size(), [&](size_t k) {
+            if (!kernel(&jobs.jobs[k], &constants, p.packed.bytes.data())) ++failed;
+        });
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    check(failed == 0, "every decode job succeeds");
+    const double y = planePsnr(picture.y, picture.width, picture.height, jobs.y, jobs.yStride);
+    const double c1 = planePsnr(picture.c1, picture.chromaWidth, picture.chromaHeight, jobs.c1, jobs.cStride);
+    const double c2 = planePsnr(picture.c2, picture.chromaWidth, picture.chromaHeight, jobs.c2, jobs.cStride);
+    std::printf("%-17s %-5s %5zu jobs  %8.1f KB  %7.1f Mpx/s  PSNR Y %.2f  C1 %.2f  C2 %.2f dB\n", p.name,
+                scale == DecodeScale::Full ? "Full" : "Half", jobs.jobs.size(), p.frame.streamBytes() / 1024.0,
+                double(kWidth) * kHeight / best / 1e6, y, c1, c2);
+    check(y > kLeastPsnr && c1 > kLeastPsnr && c2 > kLeastPsnr, "the decoded frame is the picture (PSNR)");
+}
+
+void decodeFrames(Vantorix* services) {
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("\ndecoding a %d x %d frame per multi-stream profile (quality %d) on %u threads\n", kWidth, kHeight,
+                kQuality, threads);
+    const tools::TestPicture picture = tools::makeTestPicture(kWidth, kHeight, kWidth / 2, kHeight / 2, 11);
+    ProfileFrame frames[3] = {{CodingProfile::MultiStream8x8, "MultiStream8x8", {}, {}, {}},
+                              {CodingProfile::MultiStream12x12, "MultiStream12x12", {}, {}, {}},
+                              {CodingProfile::MultiStream12x6, "MultiStream12x6", {}, {}, {}}};
+    {
+        std::vector<std::thread> encoders;
+        for (ProfileFrame& f : frames) encoders.emplace_back([&, services] { encodeProfile(services, picture, f); });
+        for (std::thread& e : encoders) e.join();
+    }
+    ThreadPool pool(threads);
+    for (ProfileFrame& f : frames) decodeProfile(services, pool, picture, f);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +233,7 @@ int main(int argc, char** argv) {
     std::printf("loaded %s\n", path);
     printIdentity(services);
     printFormats();
+    decodeFrames(services);
 
     dlclose(handle);
     if (failures) {
