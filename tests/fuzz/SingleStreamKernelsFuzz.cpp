@@ -128,6 +128,31 @@ Result decode(const Kernel& k, const Shape& s, Buffers& out, const std::vector<u
     return r;
 }
 
+uint64_t splitMix(uint64_t& x) {
+    uint64_t z = (x += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// A job for a raw stream: its shape, pitch K + 1 (as shapeOf), and
+// factors, amplitudes, edge weights and seed from `seed`.
+JobSpec rawJob(int K, int R, unsigned sideInfoBits, uint64_t seed) {
+    JobSpec spec;
+    spec.macroblocksPerRow = K;
+    spec.macroblockRows = R;
+    spec.macroblockPitch = K + 1;
+    spec.sideInfoBits = sideInfoBits;
+    uint64_t x = seed;
+    spec.seed = {splitMix(x), splitMix(x)};
+    for (uint32_t& f : spec.constants.lumaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
+    for (uint32_t& f : spec.constants.chromaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
+    for (auto& vector : spec.constants.noiseAmplitudes.lanes)
+        for (int16_t& lane : vector) lane = int16_t(splitMix(x));
+    for (uint16_t& pair : spec.edgeWeights.pair) pair = uint16_t(splitMix(x));
+    return spec;
+}
+
 bool same(const Result& a, const Result& b) {
     return a.ok == b.ok && a.noise.s0 == b.noise.s0 && a.noise.s1 == b.noise.s1 && a.y == b.y && a.c1 == b.c1 &&
            a.c2 == b.c2 && a.coefficients == b.coefficients && a.side == b.side;
@@ -151,12 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 8;
     size -= 8;
 
-    std::mt19937 random(seed);
-    // Raw streams need only the constants (and no macroblocks generated);
-    // generated jobs are kept small, the generation being the costly part.
-    JobSpec spec = randomJob(random, generated ? 1 + K % 4 : 0, generated ? R % 3 : 0, sideInfoBits);
-    spec.macroblocksPerRow = generated ? spec.macroblocksPerRow : K;
-    spec.macroblockRows = generated ? spec.macroblockRows : R;
+    // Raw streams need only constants, drawn cheaply; generated jobs are kept
+    // small, their generation being the costly part of a run.
+    JobSpec spec;
+    if (generated) {
+        std::mt19937 random(seed);
+        spec = randomJob(random, 1 + K % 4, R % 3, sideInfoBits);
+    } else {
+        spec = rawJob(K, R, sideInfoBits, seed);
+    }
     std::vector<uint8_t> stream;
     bool intact = false;
     if (generated) {
