@@ -52,10 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (data[1] & 8) ? GuardedBuffer::Placement::AgainstStart : GuardedBuffer::Placement::AgainstEnd;
     const int streamCount = data[2] % 6;
     const int perRow = data[3] % 6, rows = data[4] % 6;
-    // Side-information bits as the header implies, or any multiple of 4 up
-    // to 36 (beyond what frames carry); bytes always match the bits.
+    // Side-information bits as the header implies (the smoothing members
+    // read the bytes of their column, which the host matches), or, for the
+    // coefficient kernels, any multiple of 4 up to 36 (beyond what frames
+    // carry); the bytes always match the bits.
     const unsigned shape = unsigned(profile) - 1;
-    const unsigned sideBits = (data[5] & 1) ? (data[5] >> 1) % 10 * 4 : 4 * level * (shape == 1 ? 2 : 1);
+    const unsigned sideBits =
+        (!pixels && (data[5] & 1)) ? (data[5] >> 1) % 10 * 4 : 4 * level * (shape == 1 ? 2 : 1);
     const unsigned sideBytes = (sideBits + 7) / 8;
     const unsigned stridePad = data[6] % 5, pitchPad = data[7] % 3;
     const size_t chunk = 1 + data[8] % 32;

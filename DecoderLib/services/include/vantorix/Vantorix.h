@@ -74,8 +74,10 @@ enum ReconstructionMethod : uint8_t {
 
 // Rebuilds full-resolution C1, C2 (and a Y copy or knee-bent Y) for rows
 // [firstRow, firstRow + rowCount) from planes with one C1 and one C2 sample
-// per 2x2 cell. width: row pitch of Y and of the three outputs. The kernels
-// read one sample around each cell they use: the planes carry borders.
+// per 2x2 cell; WeightedLumaRatio writes one row earlier, [firstRow − 1,
+// firstRow + rowCount − 1), plus the margin row below the active area in the
+// band that ends it. width: row pitch of Y and of the three outputs. The
+// kernels read around the cells they use: the planes carry borders.
 using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
                                     const uint16_t* yPlane, const int16_t* c1Plane,
                                     const int16_t* c2Plane, const ProcessingState* state,

@@ -1,0 +1,51 @@
+// Even/odd column separation of 16-bit sample runs, and the exact sample to
+// float conversions, shared by the chroma reconstruction kernels. The kernels
+// work per 2x2 cell, so every run of 16 plane samples is taken apart into the
+// 8 samples of the even columns and the 8 of the odd columns before anything
+// is computed on it.
+#pragma once
+
+#include "reconstruction/KernelInline.h"
+#include "services/VectorLayer.h"
+
+namespace vantorix::reconstruction {
+
+// The 8 even-column and the 8 odd-column samples of a run of 16, in column
+// order: even lane i = sample 2i, odd lane i = sample 2i + 1.
+struct ColumnPair {
+    simd::Int128 even;
+    simd::Int128 odd;
+};
+
+// Takes apart 16 consecutive 16-bit samples (samples 0-7 in the low half).
+// Byte shuffles inside each 128-bit half, then one 64-bit merge per output.
+VANTORIX_KERNEL_INLINE ColumnPair splitColumns(simd::Int256 samples) {
+    using namespace simd;
+    // Per half: the four even samples into bytes 0-7, the four odd into 8-15.
+    const Int128 pattern = setLanes8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const Int128 low = shuffleBytes(extractHalf(samples, 0), pattern);
+    const Int128 high = shuffleBytes(extractHalf(samples, 1), pattern);
+    const Float4 evens = moveLowToHigh(bitCast<Float4>(low), bitCast<Float4>(high));
+    return {bitCast<Int128>(evens), unpackHi64(low, high)};
+}
+
+// splitColumns of the 16 samples (32 bytes) at p.
+VANTORIX_KERNEL_INLINE ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
+
+// 8 signed 16-bit lanes to float, exactly.
+VANTORIX_KERNEL_INLINE simd::Float8 signedToFloat(simd::Int128 lanes) {
+    return simd::toFloat(simd::widen16To32<simd::Int256>(lanes));
+}
+
+// 8 unsigned 16-bit lanes to float, exactly (65535 gives 65535.0).
+VANTORIX_KERNEL_INLINE simd::Float8 unsignedToFloat(simd::Int128 lanes) {
+    return simd::toFloat(simd::widenU16To32(lanes));
+}
+
+// The 16-lane vector whose lanes 0-7 are low's and lanes 8-15 high's.
+VANTORIX_KERNEL_INLINE simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {
+    using namespace simd;
+    return bitCast<Int256>(combineHalves(bitCast<Float4>(high), bitCast<Float4>(low)));
+}
+
+}  // namespace vantorix::reconstruction

@@ -1,0 +1,278 @@
+// Guided chroma reconstruction: rebuilds C1 and C2 at the resolution of Y for
+// 32 consecutive pixels of one row, from planes that carry one C1 and one C2
+// sample per 2x2 cell. At a plane's own site the sample passes through. Every
+// other value is interpolated between two samples of the same plane on
+// opposite sides of it along one direction (horizontal in rows that carry the
+// plane's samples; vertical, or the mean of the two diagonals, in rows that do
+// not), at the fraction of the way at which the target's Y lies between the Y
+// values at the two samples' sites. A floor on the luma difference keeps
+// nearly flat luma from steering: where Y changes by less than the floor along
+// the direction, the estimate is drawn toward the plain mean of the two.
+//
+// All arithmetic is 16-bit integer, wrapping or saturating step by step as
+// stated, except one single-precision quotient per estimate, which multiplies
+// by the processor's reciprocal estimate (relative error at most 1.5 × 2^−12):
+// results need not match an exact division bit for bit, and may differ
+// between processors.
+#pragma once
+
+#include <cstdint>
+
+#include "reconstruction/ColumnSplit.h"
+#include "reconstruction/KernelInline.h"
+#include "services/VectorLayer.h"
+#include "vantorix/ProcessingState.h"
+
+namespace vantorix::reconstruction {
+
+namespace guided {
+
+using simd::Int256;
+
+// v >> Bits per signed 16-bit lane, rounding toward −∞ (an arithmetic shift),
+// for 2 ≤ Bits ≤ 15: the signed high half of v × 2^(16 − Bits). The vector
+// layer has no shifts; this is the same one instruction per half.
+template <int Bits>
+VANTORIX_KERNEL_INLINE Int256 shiftRightArithmetic16(Int256 v) {
+    static_assert(Bits >= 2 && Bits <= 15, "2^(16 - Bits) must be a positive 16-bit value");
+    return simd::mulHigh16(v, simd::broadcast16<Int256>(int16_t(1 << (16 - Bits))));
+}
+
+// Guide measures of one direction at 16 target columns, from the Y values at
+// the first end, the target and the second end:
+//   rise = |median(first, target, second) − first|, span = |second − first|,
+// formed in 16-bit lanes (wrapping subtraction, abs16).
+struct GuideMeasures {
+    Int256 rise;
+    Int256 span;
+};
+
+VANTORIX_KERNEL_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 second) {
+    using namespace simd;
+    const Int256 median = max16(min16(first, second), min16(max16(first, second), target));
+    return {abs16(sub16(median, first)), abs16(sub16(second, first))};
+}
+
+// The estimate W(a, b, c, d, e) at four times scale, per lane: a and b the
+// plane's values at the first and second end, c and d = rise and span, e the
+// floor.
+//   1. D = max16(d, e), converted to float from its unsigned 16-bit value;
+//   2. n = 2c − d, wrapping;
+//   3. m = 2 × subSat16(b, a), the doubling wrapping;
+//   4. P = n × m as a signed 32-bit product, converted to float (nearest);
+//   5. q = P × reciprocalApprox(D), rounded to nearest-even, saturated to 16 bits;
+//   6. W = addSat16(q, 2 × addSat16(a, b)), the doubling wrapping.
+// In exact arithmetic W = 4(a + (b − a)·c/d) when D = d. D = 0 (a floor of 0
+// or below with luma flat along the direction, d = 0) implies c = 0 and so
+// P = 0; the divisor is taken as 1 there, so q = 0 and W is the mean 2(a + b)
+// instead of the product of 0 and an infinite reciprocal. No other D changes.
+VANTORIX_KERNEL_INLINE Int256 guidedInterpolate(Int256 a, Int256 b, const GuideMeasures& m, Int256 floor) {
+    using namespace simd;
+    const Int256 zeros = broadcast16<Int256>(0);
+    const Int256 divisor = max16(m.span, floor);
+    const Int256 n = sub16(add16(m.rise, m.rise), m.span);
+    const Int256 step = subSat16(b, a);
+    const Int256 twiceStep = add16(step, step);
+    const Int256 productLow = mulLow16(n, twiceStep);
+    const Int256 productHigh = mulHigh16(n, twiceStep);
+    // 32-bit lanes {0-3 | 8-11} and {4-7 | 12-15}; the pack below restores the order.
+    const auto quotient = [&](Int256 product, Int256 divisor32) {
+        const Float8 d = max(toFloat(divisor32), VecOne);
+        return toIntRound(mul(toFloat(product), reciprocalApprox(d)));
+    };
+    const Int256 q = packSat32To16(quotient(unpackLo16(productLow, productHigh), unpackLo16(divisor, zeros)),
+                                   quotient(unpackHi16(productLow, productHigh), unpackHi16(divisor, zeros)));
+    const Int256 sum = addSat16(a, b);
+    return addSat16(q, add16(sum, sum));
+}
+
+// (W + 2) >> 2: one estimate at sample scale, rounded half up (16-bit add).
+VANTORIX_KERNEL_INLINE Int256 scaleOne(Int256 w) {
+    return shiftRightArithmetic16<2>(simd::add16(w, simd::broadcast16<Int256>(2)));
+}
+
+// (W1 + W2 + 4) >> 3: the mean of two estimates at sample scale, rounded half
+// up (16-bit adds).
+VANTORIX_KERNEL_INLINE Int256 scaleMeanOfTwo(Int256 w1, Int256 w2) {
+    using namespace simd;
+    return shiftRightArithmetic16<3>(add16(add16(w1, w2), broadcast16<Int256>(4)));
+}
+
+// Y of one row around the chunk, lane j for cell column j (j = 0…15) of the
+// chunk: columns 2j − 1, 2j, 2j + 1 and 2j + 2 from the chunk's first column.
+struct LumaRow {
+    Int256 prevOdd;   // 2j − 1
+    Int256 even;      // 2j
+    Int256 odd;       // 2j + 1
+    Int256 nextEven;  // 2j + 2
+};
+
+// Reads columns −1 … 32 of the row at p (p at the chunk's first column).
+VANTORIX_KERNEL_INLINE LumaRow loadLumaRow(const uint16_t* p) {
+    const ColumnPair a0 = loadColumns(p - 1);   // columns −1 … 14
+    const ColumnPair a1 = loadColumns(p + 15);  // 15 … 30
+    const ColumnPair b0 = loadColumns(p + 1);   // 1 … 16
+    const ColumnPair b1 = loadColumns(p + 17);  // 17 … 32
+    return {joinHalves(a0.even, a1.even), joinHalves(a0.odd, a1.odd), joinHalves(b0.even, b1.even),
+            joinHalves(b0.odd, b1.odd)};
+}
+
+// The Y values around the targets of one column parity: left, centre (the
+// targets' own column) and right, for the rows above, at and below the row.
+struct ParityLuma {
+    Int256 left[3];
+    Int256 centre[3];
+    Int256 right[3];
+};
+
+template <bool Odd>
+VANTORIX_KERNEL_INLINE ParityLuma parityLuma(const LumaRow (&rows)[3]) {
+    ParityLuma p;
+    for (int r = 0; r < 3; ++r) {
+        p.left[r] = Odd ? rows[r].even : rows[r].prevOdd;
+        p.centre[r] = Odd ? rows[r].odd : rows[r].even;
+        p.right[r] = Odd ? rows[r].nextEven : rows[r].odd;
+    }
+    return p;
+}
+
+// Directions at the targets (index 0 the row above, 1 the row, 2 the row below):
+// horizontal left → right, vertical above → below, diagonal upper-left →
+// lower-right, anti-diagonal lower-left → upper-right.
+VANTORIX_KERNEL_INLINE GuideMeasures horizontal(const ParityLuma& p) {
+    return guideMeasures(p.left[1], p.centre[1], p.right[1]);
+}
+VANTORIX_KERNEL_INLINE GuideMeasures vertical(const ParityLuma& p) {
+    return guideMeasures(p.centre[0], p.centre[1], p.centre[2]);
+}
+VANTORIX_KERNEL_INLINE GuideMeasures diagonal(const ParityLuma& p) {
+    return guideMeasures(p.left[0], p.centre[1], p.right[2]);
+}
+VANTORIX_KERNEL_INLINE GuideMeasures antiDiagonal(const ParityLuma& p) {
+    return guideMeasures(p.left[2], p.centre[1], p.right[0]);
+}
+
+// 32 outputs from their even-column and odd-column values (lane j = column 2j
+// and 2j + 1), stored in column order.
+VANTORIX_KERNEL_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 odd) {
+    using namespace simd;
+    storeHalves(out + 16, out, unpackLo16(even, odd));      // columns 0-7, 16-23
+    storeHalves(out + 24, out + 8, unpackHi16(even, odd));  // columns 8-15, 24-31
+}
+
+// The C values of cell columns j + offset, j = 0…15, of the row at p.
+VANTORIX_KERNEL_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
+
+// One plane's 32 outputs in a row that carries its samples (s = its C row at
+// the chunk's first cell): own samples pass through, every other value comes
+// from the two horizontal neighbours. ColumnsOdd: the samples lie in the odd
+// columns, out[2j + 1] = s[j] and out[2j] from s[j − 1] and s[j]; otherwise
+// out[2j] = s[j] and out[2j + 1] from s[j] and s[j + 1]. targets: the Y around
+// the interpolated columns (the other parity).
+template <bool ColumnsOdd>
+VANTORIX_KERNEL_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s,
+                                                 Int256 floor) {
+    const Int256 left = loadCells(s, ColumnsOdd ? -1 : 0);
+    const Int256 right = loadCells(s, ColumnsOdd ? 0 : 1);
+    const Int256 between = scaleOne(guidedInterpolate(left, right, horizontal(targets), floor));
+    if (ColumnsOdd)
+        storeInterleaved(out, between, right);
+    else
+        storeInterleaved(out, left, between);
+}
+
+// One plane's 32 outputs in a row without its samples, from its sample rows
+// above (A) and below (B): at its own columns the vertical estimate from
+// A[j], B[j]; at the others the mean of the diagonal and the anti-diagonal
+// estimates, from the cells on either side of the target. ColumnsOdd: the
+// plane's columns are the odd ones. own and other: the Y around the plane's
+// own columns and around the others.
+template <bool ColumnsOdd>
+VANTORIX_KERNEL_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const ParityLuma& other,
+                                           const int16_t* above, const int16_t* below, Int256 floor) {
+    // The other-column target lies between cell columns j and j + side: j + 1
+    // for a plane on even columns (target 2j + 1), j − 1 on odd ones (target 2j).
+    const int side = ColumnsOdd ? -1 : 1;
+    const Int256 aboveOwn = loadCells(above, 0), belowOwn = loadCells(below, 0);
+    const Int256 aboveSide = loadCells(above, side), belowSide = loadCells(below, side);
+    const Int256 down = scaleOne(guidedInterpolate(aboveOwn, belowOwn, vertical(own), floor));
+    // Diagonal: upper-left to lower-right; anti-diagonal: lower-left to upper-right.
+    const Int256 aboveLeft = ColumnsOdd ? aboveSide : aboveOwn, aboveRight = ColumnsOdd ? aboveOwn : aboveSide;
+    const Int256 belowLeft = ColumnsOdd ? belowSide : belowOwn, belowRight = ColumnsOdd ? belowOwn : belowSide;
+    const Int256 across = scaleMeanOfTwo(guidedInterpolate(aboveLeft, belowRight, diagonal(other), floor),
+                                         guidedInterpolate(belowLeft, aboveRight, antiDiagonal(other), floor));
+    if (ColumnsOdd)
+        storeInterleaved(out, across, down);
+    else
+        storeInterleaved(out, down, across);
+}
+
+// One chunk with the planes placed: the sample plane has its samples in this
+// row (its C row at sampleRow), the missing plane in the rows above and below
+// (missingAbove, missingBelow). The planes sit at opposite corners of the
+// cell, so the missing plane's columns are the other parity, and the sample
+// plane's interpolated columns are the missing plane's own columns.
+template <bool SampleColumnsOdd>
+VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
+                                                   const int16_t* sampleRow, const int16_t* missingAbove,
+                                                   const int16_t* missingBelow, Int256 floor) {
+    const ParityLuma sampleColumns = parityLuma<SampleColumnsOdd>(rows);
+    const ParityLuma missingColumns = parityLuma<!SampleColumnsOdd>(rows);
+    interpolateSampleRow<SampleColumnsOdd>(sampleOut, missingColumns, sampleRow, floor);
+    fillMissingRow<!SampleColumnsOdd>(missingOut, missingColumns, sampleColumns, missingAbove, missingBelow, floor);
+}
+
+}  // namespace guided
+
+// Rebuilds row `row`, columns x … x + 31, of the full-resolution C1 and C2
+// into c1Out[0…31] and c2Out[0…31] (one 64-byte block each, no alignment).
+//
+// yRow: the Y sample at (row, x), Y read as signed 16-bit, pitch `stride`.
+// c1Row, c2Row: the C1 and C2 values of the cell that holds (row, x), i.e. C
+// row row / 2 and C column x / 2 of planes whose pitch is stride >> 1.
+// floor: 16 lanes of the same signed 16-bit value (broadcastTruncated16 of the
+// state's lumaFloor). phase: the state's cellPhase, which says at which site
+// of its cell each plane's sample sits; a value above 3 (the record may hold
+// any 32-bit value) writes nothing.
+// Row parity comes from `row` (its lowest bit), column parity from x, which
+// counts as even: chunks start at even columns.
+//
+// Read extents (host/caller contract), with k = row / 2 (rounded down):
+//   Y: rows row − 1, row, row + 1, columns x − 1 … x + 32;
+//   a C plane whose samples lie in odd columns: C columns x/2 − 1 … x/2 + 15,
+//   one whose samples lie in even columns: C columns x/2 … x/2 + 16, of
+//   C row k if the row carries its samples, else of C rows k and k + 1 (plane
+//   on even rows) or k − 1 and k (plane on odd rows).
+VANTORIX_KERNEL_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, const uint16_t* yRow,
+                                                   const int16_t* c1Row, const int16_t* c2Row, int32_t stride,
+                                                   int32_t row, const simd::Int256& floor, CellPhase cellPhase) {
+    using namespace guided;
+    const uint32_t phase = static_cast<uint32_t>(cellPhase);
+    if (phase > 3) return;
+    const LumaRow rows[3] = {loadLumaRow(yRow - stride), loadLumaRow(yRow), loadLumaRow(yRow + stride)};
+    // The planes sit at opposite corners of the cell, so one has its samples
+    // in this row and the other in the rows above and below; which one, and
+    // in which columns, follows from the phase and the row parity:
+    //   phase           C1 site        C2 site
+    //   0 Grbg          lower-left     upper-right
+    //   1 Gbrg          upper-right    lower-left
+    //   2 Rggb          lower-right    upper-left
+    //   3 Bggr          upper-left     lower-right
+    const bool rowOdd = (row & 1) != 0;
+    const bool sampleIsC1 = ((phase & 1u) != 0) != rowOdd;
+    const bool sampleColumnsOdd = (phase < 2) != rowOdd;
+    const ptrdiff_t chromaPitch = stride >> 1;
+    int16_t* sampleOut = sampleIsC1 ? c1Out : c2Out;
+    int16_t* missingOut = sampleIsC1 ? c2Out : c1Out;
+    const int16_t* sampleRow = sampleIsC1 ? c1Row : c2Row;
+    const int16_t* missingRow = sampleIsC1 ? c2Row : c1Row;
+    // The missing plane's sample rows have the other parity: above and below.
+    const int16_t* missingAbove = rowOdd ? missingRow : missingRow - chromaPitch;
+    const int16_t* missingBelow = rowOdd ? missingRow + chromaPitch : missingRow;
+    if (sampleColumnsOdd)
+        reconstructPlacedChunk<true>(sampleOut, missingOut, rows, sampleRow, missingAbove, missingBelow, floor);
+    else
+        reconstructPlacedChunk<false>(sampleOut, missingOut, rows, sampleRow, missingAbove, missingBelow, floor);
+}
+
+}  // namespace vantorix::reconstruction

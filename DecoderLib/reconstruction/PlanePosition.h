@@ -1,0 +1,36 @@
+// Packed plane position of the luma-ratio reconstruction kernels: the column
+// in bits 0-31 and the row in bits 32-63 of one 64-bit value, so a pipeline
+// can hand a block's place to a kernel in a single register.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantorix::reconstruction {
+
+using PlanePosition = uint64_t;
+
+constexpr PlanePosition makePlanePosition(int32_t row, int32_t column) {
+    return (PlanePosition(uint32_t(row)) << 32) | uint32_t(column);
+}
+
+constexpr int32_t positionRow(PlanePosition pos) { return int32_t(uint32_t(pos >> 32)); }
+constexpr int32_t positionColumn(PlanePosition pos) { return int32_t(uint32_t(pos)); }
+
+// Steps add to their own half only: a column step never carries into the row
+// and a row step never touches the column, whatever the signs.
+constexpr PlanePosition offsetColumns(PlanePosition pos, int32_t columns) {
+    return (pos & ~PlanePosition(0xffffffffu)) | uint32_t(uint32_t(pos) + uint32_t(columns));
+}
+constexpr PlanePosition offsetRows(PlanePosition pos, int32_t rows) {
+    return (PlanePosition(uint32_t(uint32_t(pos >> 32) + uint32_t(rows))) << 32) | uint32_t(pos);
+}
+
+// Sample index row * stride + column of a plane whose rows lie stride samples
+// apart. Formed in 32-bit two's complement and then sign-extended: the caller
+// keeps row * stride + column inside the signed 32-bit range.
+constexpr ptrdiff_t sampleIndex(PlanePosition pos, int32_t stride) {
+    return ptrdiff_t(int32_t(uint32_t(pos >> 32) * uint32_t(stride) + uint32_t(pos)));
+}
+
+}  // namespace vantorix::reconstruction

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "reconstruction/ChromaPlanes.h"
+#include "reconstruction/ScalarKnee.h"
+#include "reconstruction/WeightedReconstruction.h"
+
+namespace vantorix::reconstruction {
+namespace {
+
+using test::BlockLanes;
+using test::GuardedBuffer;
+using test::Plane;
+using test::RowExtent;
+using test::RowGuardedPlane;
+using test::expectSameBlock;
+using test::randomCurve;
+using test::refKneeChroma;
+using test::refKneeLuma;
+using test::sameFloat;
+
+using Call = test::BlockCall;
+
+// ---------------------------------------------------------------------------
+// Plain scalar statement. Cells c and sites s in the order lower-left,
+// lower-right, upper-right, upper-left; pixels q 0 upper-left, 1 upper-right,
+// 2 lower-left, 3 lower-right.
+
+// curve == nullptr: no knee curve.
+BlockLanes statedWeighted(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
+                          const ChromaWeights& w2) {
+    const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
+    const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
+    // Y at (row, column) of the plane, bent when a curve is given.
+    const auto yAt = [&](int32_t row, int32_t column) {
+        const float v = float(k.y[ptrdiff_t(row) * k.strideY + column]);
+        return curve ? refKneeLuma(v, *curve) : v;
+    };
+    const auto cAt = [&](const int16_t* plane, int32_t row, int32_t column) {
+        const float v = float(plane[ptrdiff_t(row) * k.strideC + column]);
+        return curve ? refKneeChroma(v, *curve) : v;
+    };
+    const auto n = [&](float v) {
+        const float d = v - black;
+        return floor > d ? floor : d;  // max(floor, v - black): the second operand on NaN and zeros
+    };
+    BlockLanes out;
+    for (int i = 0; i < 8; ++i) {
+        // Cells around junction i, in cell order: (1, i), (1, i + 1), (0, i + 1), (0, i).
+        const int cellRow[4] = {1, 1, 0, 0}, cellColumn[4] = {i, i + 1, i + 1, i};
+        // Site value of cell c at site s: row offset 1 for the lower sites,
+        // column offset 1 for the right sites.
+        const auto site = [&](int c, int s) {
+            const int dr = (s == 0 || s == 1) ? 1 : 0, dc = (s == 1 || s == 2) ? 1 : 0;
+            return yAt(R + 2 * cellRow[c] + dr, X + 2 * cellColumn[c] + dc);
+        };
+        // Pixel q's cell and site: 0 upper-left = lower-right site of cell (0, i), …
+        const int pixelCell[4] = {3, 2, 0, 1}, pixelSite[4] = {1, 0, 2, 3};
+        // Result group of pixel q: upper-left 3, upper-right 2, lower-left 0, lower-right 1.
+        const int pixelGroup[4] = {3, 2, 0, 1};
+        for (int q = 0; q < 4; ++q) out.v[3 * pixelGroup[q]][i] = site(pixelCell[q], pixelSite[q]);
+        for (int plane = 0; plane < 2; ++plane) {
+            const ChromaWeights& w = plane == 0 ? w1 : w2;
+            const int16_t* cp = plane == 0 ? k.c1 : k.c2;
+            float L[4], C[4];
+            for (int c = 0; c < 4; ++c) {
+                const float* S = w.siteWeights;
+                L[c] = ((S[0] * n(site(c, 0)) + S[1] * n(site(c, 1))) + S[2] * n(site(c, 2))) + S[3] * n(site(c, 3));
+                C[c] = cAt(cp, r + cellRow[c], x + cellColumn[c]);
+            }
+            for (int q = 0; q < 4; ++q) {
+                const float* p = w.pixelWeights[q];
+                const float num = ((p[0] * C[0] + p[1] * C[1]) + p[2] * C[2]) + p[3] * C[3];
+                const float den = ((p[0] * L[0] + p[1] * L[1]) + p[2] * L[2]) + p[3] * L[3];
+                const float quotient = num / den;
+                out.v[3 * pixelGroup[q] + 1 + plane][i] = quotient * n(site(pixelCell[q], pixelSite[q]));
+            }
+        }
+    }
+    return out;
+}
+
+CellBlock run(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
+              const ChromaWeights& w2) {
+    const ChromaWeightParams p1 = makeChromaWeightParams(w1), p2 = makeChromaWeightParams(w2);
+    const simd::Float8 b = simd::broadcast<simd::Float8>(black), f = simd::broadcast<simd::Float8>(floor);
+    if (!curve) return upsampleChromaWeighted(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, b, f, p1, p2);
+    const KneeCurveParams params = makeKneeCurveParams(*curve);
+    return upsampleChromaWeightedCurve(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, params, b, f, p1, p2);
+}
+
+ChromaWeights randomWeights(std::mt19937& rng, bool positive) {
+    std::uniform_real_distribution<float> u(positive ? 0.0f : -0.5f, 1.0f);
+    ChromaWeights w;
+    for (auto& row : w.pixelWeights)
+        for (float& v : row) v = u(rng);
+    for (float& v : w.siteWeights) v = u(rng);
+    if (rng() % 4 == 0) w.pixelWeights[rng() % 4][rng() % 4] = 0.0f;
+    return w;
+}
+
+struct Planes : test::BlockPlanes {
+    Planes() : BlockPlanes(14, 72, 10, 40, {0, 3, 0, 17}, {0, 1, 0, 15}) {}
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(WeightedLumaRatio, PlainKernelMatchesScalarStatement) {
+    std::mt19937 rng(11);
+    Planes planes;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int trial = 0; trial < 300; ++trial) {
+        planes.fill(rng);
+        const Call k = planes.randomCall(rng);
+        const ChromaWeights w1 = randomWeights(rng, trial % 3 != 0), w2 = randomWeights(rng, trial % 3 != 1);
+        float black = float(rng() % 4096) + 0.5f * float(rng() % 2), floor = 0.25f + float(rng() % 40);
+        if (trial % 7 == 1) black = nan;  // v - black NaN: max(floor, NaN) keeps the NaN
+        if (trial % 7 == 2) floor = 0.0f, black = float(planes.y.at(0, 0));  // zero terms, +0 and -0
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
+        expectSameBlock(test::lanesOf(run(k, nullptr, black, floor, w1, w2)),
+                        statedWeighted(k, nullptr, black, floor, w1, w2), "plain");
+    }
+}
+
+TEST(WeightedLumaRatio, CurveKernelMatchesScalarStatement) {
+    std::mt19937 rng(22);
+    Planes planes;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int trial = 0; trial < 300; ++trial) {
+        planes.fill(rng);
+        const Call k = planes.randomCall(rng);
+        KneeCurve knee = randomCurve(rng);
+        const ChromaWeights w1 = randomWeights(rng, true), w2 = randomWeights(rng, trial % 2 == 0);
+        float black = float(rng() % 4096), floor = 0.5f + float(rng() % 40);
+        switch (trial % 6) {
+            case 1:
+                black = nan;
+                break;
+            case 2:  // Y = 0 bends to -0; -0 - (+0) is -0, which max(floor +0, -0) keeps
+                knee.threshold = 1.0e9f, knee.lowSlope = -1.0f, knee.lowOffset = -0.0f;
+                black = 0.0f, floor = 0.0f;
+                break;
+            default:
+                break;
+        }
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
+        expectSameBlock(test::lanesOf(run(k, &knee, black, floor, w1, w2)),
+                        statedWeighted(k, &knee, black, floor, w1, w2), "curve");
+    }
+}
+
+TEST(WeightedLumaRatio, FlatInputGivesChromaOverSiteWeightSum) {
+    std::mt19937 rng(33);
+    Planes planes;
+    for (int trial = 0; trial < 30; ++trial) {
+        const int16_t c = int16_t(int(rng() % 4096) - 2048);
+        std::fill(planes.y.samples.begin(), planes.y.samples.end(), uint16_t(rng() % 4096));
+        std::fill(planes.c1.samples.begin(), planes.c1.samples.end(), c);
+        std::fill(planes.c2.samples.begin(), planes.c2.samples.end(), int16_t(-c));
+        ChromaWeights w = randomWeights(rng, true);
+        for (auto& row : w.pixelWeights) row[rng() % 4] += 0.5f;  // no all-zero row
+        if (trial % 2) {                                          // site weights summing to 1: the result is c itself
+            w.siteWeights[0] = 0.125f, w.siteWeights[1] = 0.25f, w.siteWeights[2] = 0.5f, w.siteWeights[3] = 0.125f;
+        }
+        const float siteSum = ((w.siteWeights[0] + w.siteWeights[1]) + w.siteWeights[2]) + w.siteWeights[3];
+        const BlockLanes got = test::lanesOf(run(planes.randomCall(rng), nullptr, float(rng() % 4096), 1.0f, w, w));
+        for (int g = 0; g < 4; ++g)
+            for (int i = 0; i < 8; ++i) {
+                EXPECT_NEAR(got.v[3 * g + 1][i], c / siteSum, 8e-7 * std::fabs(c / siteSum) + 1e-6);
+                EXPECT_NEAR(got.v[3 * g + 2][i], -c / siteSum, 8e-7 * std::fabs(c / siteSum) + 1e-6);
+            }
+    }
+}
+
+// A weight row (0, 0, 0, 1) makes a pixel's value the upper-left cell's C over
+// its luma times the pixel's luma term; site weights (0, 0, 0, 1) make a
+// cell's luma its upper-left site's term alone.
+TEST(WeightedLumaRatio, UnitWeightRowsSelectOneCellOrSite) {
+    std::mt19937 rng(44);
+    Planes planes;
+    const float black = 100.0f, floor = 2.0f;
+    const auto n = [&](float v) { return std::max(floor, v - black); };
+    for (int trial = 0; trial < 20; ++trial) {
+        planes.fill(rng);
+        for (uint16_t& v : planes.y.samples) v &= 4095;
+        const Call k = planes.randomCall(rng);
+        const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
+        const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
+        ChromaWeights w = randomWeights(rng, true);
+        const int q = int(rng() % 4);
+        for (int c = 0; c < 4; ++c) w.pixelWeights[q][c] = c == 3 ? 1.0f : 0.0f;
+        for (int s = 0; s < 4; ++s) w.siteWeights[s] = s == 3 ? 1.0f : 0.0f;
+        const BlockLanes got = test::lanesOf(run(k, nullptr, black, floor, w, w));
+        // Pixel q: group, and its Y site as (row, column) offsets for junction i.
+        const int group[4] = {3, 2, 0, 1}, dr[4] = {1, 1, 2, 2}, dc[4] = {1, 2, 1, 2};
+        for (int i = 0; i < 8; ++i) {
+            const float ownLuma = n(float(planes.y.at(R + dr[q], X + 2 * i + dc[q])));
+            const float cellLuma = n(float(planes.y.at(R, X + 2 * i)));  // upper-left site of cell (0, i)
+            EXPECT_EQ(got.v[3 * group[q] + 1][i], (float(planes.c1.at(r, x + i)) / cellLuma) * ownLuma);
+            EXPECT_EQ(got.v[3 * group[q] + 2][i], (float(planes.c2.at(r, x + i)) / cellLuma) * ownLuma);
+        }
+    }
+}
+
+// The Y channel carries the sample (or its luma form), never black-subtracted
+// or floored, while a Y at or below black + floor enters the C arithmetic as
+// exactly floor.
+TEST(WeightedLumaRatio, YChannelIsTheSampleAndLowLumaActsAsFloor) {
+    std::mt19937 rng(55);
+    Planes planes;
+    planes.fill(rng);
+    for (uint16_t& v : planes.y.samples) v = uint16_t(500 + rng() % 3000);
+    const Call k = planes.call(makePlanePosition(3, 10), makePlanePosition(2, 5));
+    const ChromaWeights w1 = randomWeights(rng, true), w2 = randomWeights(rng, true);
+    const float black = 400.0f, floor = 5.0f;
+    for (int row = 3; row <= 6; ++row)
+        for (int column = 10; column <= 27; ++column) {
+            uint16_t& site = planes.y.at(row, column);
+            const uint16_t original = site;
+            site = 405;
+            const BlockLanes at = test::lanesOf(run(k, nullptr, black, floor, w1, w2));
+            for (uint16_t low : {uint16_t(404), uint16_t(400), uint16_t(3), uint16_t(0)}) {
+                site = low;
+                BlockLanes got = test::lanesOf(run(k, nullptr, black, floor, w1, w2));
+                for (int g = 0; g < 4; ++g)
+                    for (int i = 0; i < 8; ++i) {
+                        // The Y channel of pixel (group g, lane i) is its Y sample as is.
+                        const int pr = g <= 1 ? 5 : 4, pc = 11 + 2 * i + (g == LowerRight || g == UpperRight);
+                        EXPECT_EQ(got.v[3 * g][i], float(planes.y.at(pr, pc)));
+                        got.v[3 * g][i] = at.v[3 * g][i];
+                    }
+                SCOPED_TRACE(::testing::Message() << "site (" << row << ", " << column << ") Y " << low);
+                expectSameBlock(got, at, "low luma");
+            }
+            site = original;
+        }
+}
+
+TEST(WeightedLumaRatio, SiteAndQuadOperationsPlaceTheirLanes) {
+    Plane<uint16_t> y(4, 24);
+    Plane<int16_t> c(3, 20);
+    for (int32_t i = 0; i < int32_t(y.samples.size()); ++i) y.samples[i] = uint16_t(60000 + i);
+    for (int32_t i = 0; i < int32_t(c.samples.size()); ++i) c.samples[i] = int16_t(-30000 + 7 * i);
+    float lanes[8];
+    const QuadBlock sites = splitLumaCells(makePlanePosition(1, 3), y.stride, y.data());
+    const int siteRow[4] = {2, 2, 1, 1}, siteColumn[4] = {0, 1, 1, 0};
+    for (int s = 0; s < 4; ++s) {
+        simd::store(lanes, sites.site[s]);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(lanes[i], float(y.at(siteRow[s], 3 + 2 * i + siteColumn[s])));
+    }
+    const QuadBlock quad = fetchChromaQuad(makePlanePosition(1, 2), c.stride, c.data());
+    const int quadRow[4] = {2, 2, 1, 1}, quadColumn[4] = {0, 1, 1, 0};
+    for (int s = 0; s < 4; ++s) {
+        simd::store(lanes, quad.site[s]);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(lanes[i], float(c.at(quadRow[s], 2 + i + quadColumn[s])));
+    }
+}
+
+// Each plane in turn copied into memory where every row meets a guard page
+// right after (or before) its stated columns, and rows outside the extent
+// are inaccessible.
+template <class Run>
+void checkReadExtents(Run runKernel) {
+    std::mt19937 rng(66);
+    Planes planes;
+    planes.fill(rng);
+    const int32_t R = 5, X = 12, r = 3, x = 6;
+    const Call plain = planes.call(makePlanePosition(R, X), makePlanePosition(r, x));
+    const BlockLanes want = test::lanesOf(runKernel(plain));
+    std::vector<RowExtent> y;
+    for (int32_t row = R; row <= R + 3; ++row) y.push_back({row, X, X + 17});
+    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
+        Call k = plain;
+        k.y = guarded.base(), k.strideY = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "Y guarded");
+    });
+    const std::vector<RowExtent> c = {{r, x, x + 15}, {r + 1, x, x + 15}};
+    const RowGuardedPlane<int16_t> c1Copy(planes.c1, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    const RowGuardedPlane<int16_t> c2Copy(planes.c2, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
+    test::forEachRowGuard(planes.c1, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = guarded.base(), k.c2 = c2Copy.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C1 guarded");
+    });
+    test::forEachRowGuard(planes.c2, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        Call k = plain;
+        k.c1 = c1Copy.base(), k.c2 = guarded.base(), k.strideC = guarded.stride();
+        expectSameBlock(test::lanesOf(runKernel(k)), want, "C2 guarded");
+    });
+}
+
+const ChromaWeights kWeights = {
+    {{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f}, {0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0.0f, 0.5f, 0.0f}},
+    {0.25f, 0.25f, 0.25f, 0.25f}};
+
+TEST(WeightedLumaRatio, PlainKernelReadsStayWithinStatedExtents) {
+    checkReadExtents([](const Call& k) { return run(k, nullptr, 200.0f, 3.0f, kWeights, kWeights); });
+}
+
+TEST(WeightedLumaRatio, CurveKernelReadsStayWithinStatedExtents) {
+    const KneeCurve knee{0.9f, 12.0f, -4.0e-5f, 1.1f, -40.0f, 3000.0f, 6.0f};
+    checkReadExtents([&](const Call& k) { return run(k, &knee, 200.0f, 3.0f, kWeights, kWeights); });
+}
+
+}  // namespace
+}  // namespace vantorix::reconstruction
