@@ -1,5 +1,5 @@
 // Whole-frame decoding on one thread: a synthetic 4096 x 2160 picture encoded
-// by the test encoder for each multi-stream profile, decoded job by job (8
+// by the test encoder for each coding profile, decoded job by job (8
 // macroblock rows each) into planes at every scale the profile offers, with
 // the noise fill on (and at the largest scale also off, and into
 // coefficients) and fixed-weight edge smoothing. Throughput in frame
@@ -26,6 +26,7 @@
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamEncoder.h"
+#include "encoder/SingleStreamEncoder.h"
 #include "encoder/TestPicture.h"
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
@@ -156,7 +157,7 @@ const int baselines = [] {
 #endif
 
 // ---------------------------------------------------------------------------
-// The multi-stream kernels.
+// The decode kernels of every profile.
 
 struct EncodedProfile {
     std::unique_ptr<FrameHeader> header;
@@ -165,12 +166,25 @@ struct EncodedProfile {
     int quality = 0;
 };
 
+// The largest scale a profile decodes into planes, at which it is encoded.
+DecodeScale referenceScale(P profile) {
+    return profile == P::SingleStream ? DecodeScale::Full : tools::multiStreamReferenceScale(profile);
+}
+
 tools::EncodedFrame encodeAt(P profile, int quality, std::unique_ptr<FrameHeader>& header) {
-    header = tools::makeFrameHeader(profile, uint8_t(quality), 0);
+    const bool single = profile == P::SingleStream;
+    header = single ? tools::makeSingleStreamHeader(uint8_t(quality), 0)
+                    : tools::makeFrameHeader(profile, uint8_t(quality), 0);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
-    decoder::prepareDecodeConstants(&constants, tools::multiStreamReferenceScale(profile), header.get(), &options);
+    decoder::prepareDecodeConstants(&constants, referenceScale(profile), header.get(), &options);
+    if (single) {
+        tools::SingleStreamOptions encoding;
+        encoding.rowsPerJob = 8;
+        return tools::encodeSingleStream(
+            tools::quantisePicture(picture(), tools::singleStreamGeometry(), constants), encoding);
+    }
     tools::MultiStreamOptions encoding;
     encoding.rowsPerJob = 8;
     return tools::encodeMultiStream(
@@ -199,7 +213,8 @@ const EncodedProfile& encoded(P profile, int jpegQuality) {
     e.quality = jpegQuality > 95 ? 8 : 32;
 #endif
     e.frame = encodeAt(profile, e.quality, e.header);
-    e.packed = tools::packFrame(e.frame);
+    // A SingleStream job may read 11 bytes past its stream, the others 8.
+    e.packed = tools::packFrame(e.frame, profile == P::SingleStream ? 11 : 8);
     return e;
 }
 
@@ -261,7 +276,8 @@ const int registered = [] {
     const struct {
         P profile;
         const char* name;
-    } profiles[] = {{P::MultiStream8x8, "MultiStream8x8"},
+    } profiles[] = {{P::SingleStream, "SingleStream"},
+                    {P::MultiStream8x8, "MultiStream8x8"},
                     {P::MultiStream12x12, "MultiStream12x12"},
                     {P::MultiStream12x6, "MultiStream12x6"}};
     const char* scales[] = {"Full", "Half", "Quarter", "Eighth"};
@@ -275,9 +291,9 @@ const int registered = [] {
                              {"/coefficients", true, false, true}};
     for (const int quality : kJpegQualities)
         for (const auto& p : profiles)
-            for (int s = int(tools::multiStreamReferenceScale(p.profile)); s < 4; ++s)
+            for (int s = int(referenceScale(p.profile)); s < 4; ++s)
                 for (const Series& x : series) {
-                    if (x.largestOnly && s != int(tools::multiStreamReferenceScale(p.profile))) continue;
+                    if (x.largestOnly && s != int(referenceScale(p.profile))) continue;
                     const std::string name = std::string("DecodeFrame/") + p.name + "/" + scales[s] + "/q" +
                                              std::to_string(quality) + x.name;
                     benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, p.profile, DecodeScale(s), quality,

@@ -56,6 +56,14 @@ inline constexpr int16_t kDcValueExtend[32] = {
     1,    2,    4,    8,    16,    32,    64,    128,  256,  512,   1024,  2048,  4096,  8192,   16384,  0,
 };
 
+// The signed DC difference of a (valid) entry: bits are its valueBits value
+// bits, first bit most significant, and firstBit the first of them (any bit
+// for category 0, which gives 0 either way).
+VANTORIX_FORCE_INLINE int32_t dcCodeDifference(DcCodeEntry entry, uint32_t bits, unsigned firstBit) {
+    return static_cast<int32_t>(bits & kDcValueMasks[entry.maskIndex]) +
+           kDcValueExtend[(entry.extendBase >> 4) + 16 * firstBit];
+}
+
 // The DC entry of the code that starts the top bits of top32.
 VANTORIX_FORCE_INLINE DcCodeEntry lookupDcCode(uint32_t top32, const DcCodeEntry* table) {
     DcCodeEntry entry = table[top32 >> 24];

@@ -1,0 +1,33 @@
+// Plain statement of the noise generator and the byte reduction of the
+// coefficient noise fill, for the tests: xoroshiro128+ as published
+// (a = 55, b = 14, c = 36), and a random byte reduced to [-26, 26].
+#pragma once
+
+#include <cstdint>
+
+namespace vantorix::test::reference {
+
+struct ReferenceGenerator {
+    uint64_t s[2];
+    static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    uint64_t next() {
+        const uint64_t s0 = s[0];
+        uint64_t s1 = s[1];
+        const uint64_t result = s0 + s1;
+        s1 ^= s0;
+        s[0] = rotl(s0, 55) ^ s1 ^ (s1 << 14);
+        s[1] = rotl(s1, 36);
+        return result;
+    }
+};
+
+inline int reduceNoiseByte(uint8_t x) {
+    if (x == 0) return 0;
+    int m = x & 63;
+    if (m > 57) m -= 57;
+    if (m > 45) m -= 45;
+    if (m > 26) m -= 27;
+    return x < 128 ? m : -m;
+}
+
+}  // namespace vantorix::test::reference

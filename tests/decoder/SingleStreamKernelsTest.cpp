@@ -1,0 +1,723 @@
+// The SingleStream decode kernels, every table entry (four scales, pixel and
+// coefficient output, the three smoothing columns at Full), on jobs written
+// with the test encoder's code lists: whole outputs against the plain
+// statement of SingleStreamReference.h (samples through the tested inverse
+// transforms and the reference edge smoothing), every output against a
+// guard page and sentinel margins, the stream followed by exactly the
+// readable bytes the host keeps (11, or 38 when it overruns) and a guard
+// page; then the format's edge cases one by one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoder/EdgeSmoothingReference.h"
+#include "decoder/InverseTransform.h"
+#include "decoder/SingleStreamKernels.h"
+#include "decoder/SingleStreamReference.h"
+#include "support/GuardedBuffer.h"
+#include "support/GuardedStreams.h"
+
+namespace vantorix::test {
+namespace {
+
+using namespace single_stream;
+using S = DecodeScale;
+
+struct KernelCase {
+    const char* name;
+    DecodeScale scale;
+    bool pixels;
+    int column;  // side-information bytes per macroblock of the pixel table column
+};
+
+const KernelCase kCases[] = {
+    {"PixelsFullFixed", S::Full, true, 0},        {"PixelsFullOneByte", S::Full, true, 1},
+    {"PixelsFullTwoByte", S::Full, true, 2},      {"PixelsHalf", S::Half, true, 0},
+    {"PixelsQuarter", S::Quarter, true, 0},       {"PixelsEighth", S::Eighth, true, 0},
+    {"CoefficientsFull", S::Full, false, 0},      {"CoefficientsHalf", S::Half, false, 0},
+    {"CoefficientsQuarter", S::Quarter, false, 0}, {"CoefficientsEighth", S::Eighth, false, 0},
+};
+
+DecodeKernel kernelOf(const KernelCase& c) {
+    const int s = static_cast<int>(c.scale);
+    return c.pixels ? decoder::kSingleStreamPixelKernels[s][c.column] : decoder::kSingleStreamCoefficientKernels[s];
+}
+
+// Output sizes per macroblock: luma block rows, luma columns (two blocks),
+// colour-difference rows and columns (one block per plane).
+struct Geometry {
+    int lumaRows, lumaColumns, chromaRows, chromaColumns;
+};
+
+Geometry geometryOf(DecodeScale scale) {
+    static const Geometry table[4] = {{8, 16, 4, 8}, {4, 8, 4, 8}, {2, 4, 2, 4}, {1, 2, 1, 2}};
+    return table[static_cast<int>(scale)];
+}
+
+int entriesPerMacroblock(const KernelCase& c) { return c.scale == S::Eighth ? 12 : 192; }
+int noiseStepsPerMacroblock(const KernelCase& c) { return c.scale == S::Eighth ? 6 : 10; }
+bool storesSideInfo(const KernelCase& c) { return c.scale == S::Full; }
+
+// The side-information sizes a host pairs with the kernel's table cell.
+std::vector<unsigned> sideInfoChoices(const KernelCase& c) {
+    if (c.pixels && c.scale == S::Full) {
+        const std::vector<unsigned> byColumn[3] = {{0}, {4, 8}, {12, 16}};
+        return byColumn[c.column];
+    }
+    return {0, 4, 8, 12, 16, 24};
+}
+
+constexpr uint8_t kSentinel = 0xa5;
+
+bool operator==(const NoiseState& a, const NoiseState& b) { return a.s0 == b.s0 && a.s1 == b.s1; }
+
+// One call's outputs, each buffer ending at a guard page; plane rows have a
+// margin of sentinels between them.
+struct Layout {
+    Geometry g;
+    size_t yStride, cStride, ySamples, cSamples, entries, sideBytes;
+    unsigned sideInfoBytes;
+
+    Layout(const KernelCase& c, const JobSpec& spec) : g(geometryOf(c.scale)) {
+        const size_t K = spec.macroblocksPerRow, R = spec.macroblockRows, pitch = spec.macroblockPitch;
+        const size_t yWidth = K * g.lumaColumns, cWidth = K * g.chromaColumns;
+        yStride = yWidth + 5;
+        cStride = cWidth + 3;
+        const bool any = K > 0 && R > 0;
+        ySamples = any ? (R * g.lumaRows - 1) * yStride + yWidth : 0;
+        cSamples = any ? (R * g.chromaRows - 1) * cStride + cWidth : 0;
+        const size_t slots = any ? (R - 1) * pitch + K : 0;
+        entries = slots * entriesPerMacroblock(c);
+        sideInfoBytes = (spec.sideInfoBits + 7) / 8;
+        sideBytes = slots * sideInfoBytes;
+    }
+};
+
+struct Outputs {
+    std::vector<uint16_t> y;
+    std::vector<int16_t> c1, c2, coefficients;
+    std::vector<uint8_t> side;
+    NoiseState noise{};
+
+    explicit Outputs(const Layout& l)
+        : y(l.ySamples, uint16_t{kSentinel * 0x101}),
+          c1(l.cSamples, int16_t(kSentinel * 0x101)),
+          c2(l.cSamples, int16_t(kSentinel * 0x101)),
+          coefficients(l.entries, int16_t(kSentinel * 0x101)),
+          side(l.sideBytes, kSentinel) {}
+};
+
+// Where block b of macroblock i lands.
+struct Region {
+    int plane;  // 0 Y, 1 C1, 2 C2
+    size_t row, column;
+    int rows, columns;
+    size_t firstEntry, entryCount;  // in the coefficient slot
+};
+
+Region regionOf(const KernelCase& c, const JobSpec& spec, const Layout& l, int i, int b) {
+    const size_t j = i / spec.macroblocksPerRow, m = i % spec.macroblocksPerRow;
+    const size_t slot = (j * spec.macroblockPitch + m) * entriesPerMacroblock(c);
+    const bool eighth = c.scale == S::Eighth;
+    const size_t first[4] = {0, eighth ? 1u : 64u, eighth ? 2u : 128u, eighth ? 7u : 160u};
+    const size_t count[4] = {eighth ? 1u : 64u, eighth ? 1u : 64u, eighth ? 5u : 32u, eighth ? 5u : 32u};
+    if (b < 2)
+        return {0, j * l.g.lumaRows, m * l.g.lumaColumns + b * (l.g.lumaColumns / 2), l.g.lumaRows,
+                l.g.lumaColumns / 2, slot + first[b], count[b]};
+    return {b - 1, j * l.g.chromaRows, m * l.g.chromaColumns, l.g.chromaRows, l.g.chromaColumns, slot + first[b],
+            count[b]};
+}
+
+void lumaSamples(DecodeScale scale, uint16_t* out, int32_t strideBytes, const int16_t* block) {
+    switch (scale) {
+        case S::Full: decoder::inverseTransformSingle8x8(out, strideBytes, block); break;
+        case S::Half: decoder::inverseTransformSingle4x4(out, strideBytes, block); break;
+        case S::Quarter: decoder::inverseTransformSingle2x2(out, strideBytes, block); break;
+        case S::Eighth: decoder::inverseTransformSingle1x1(out, strideBytes, block); break;
+    }
+}
+
+void chromaSamples(DecodeScale scale, int16_t* out, int32_t strideBytes, const int16_t* block) {
+    switch (scale) {
+        case S::Full:
+        case S::Half: decoder::inverseTransformSingle8x4(out, strideBytes, block); break;
+        case S::Quarter: decoder::inverseTransformSingle4x2(out, strideBytes, block); break;
+        case S::Eighth: decoder::inverseTransformSingle2x1(out, strideBytes, block); break;
+    }
+}
+
+// The failing block of a call that returns false: macroblock and block
+// index (its outputs carry no meaning; later blocks keep their noise fill).
+struct Failure {
+    int macroblock = -1;
+    int block = -1;
+};
+
+Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& l, Failure failure = {},
+                        bool nullSideInfo = false) {
+    Outputs e(l);
+    const std::vector<ExpectedMacroblock> mbs = expectMacroblocks(spec, c.scale == S::Eighth);
+    const int count = failure.macroblock >= 0 ? failure.macroblock + 1 : static_cast<int>(mbs.size());
+    for (int i = 0; i < count; ++i) {
+        std::array<int16_t, 192> blocks = mbs[i].blocks;
+        if (i == failure.macroblock)
+            for (int b = failure.block + 1; b < 4; ++b) {
+                const int first = b < 2 ? 64 * b : 128 + 32 * (b - 2), n = b < 2 ? 64 : 32;
+                std::copy(mbs[i].noiseOnly.begin() + first, mbs[i].noiseOnly.begin() + first + n, blocks.begin() + first);
+            }
+        const int16_t* const block[4] = {blocks.data(), blocks.data() + 64, blocks.data() + 128, blocks.data() + 160};
+        for (int b = 0; b < 4; ++b) {
+            const Region r = regionOf(c, spec, l, i, b);
+            if (c.pixels) {
+                if (b < 2) {
+                    lumaSamples(c.scale, e.y.data() + r.row * l.yStride + r.column, int32_t(2 * l.yStride), block[b]);
+                } else {
+                    std::vector<int16_t>& plane = b == 2 ? e.c1 : e.c2;
+                    chromaSamples(c.scale, plane.data() + r.row * l.cStride + r.column, int32_t(2 * l.cStride),
+                                  block[b]);
+                }
+            } else if (c.scale == S::Eighth) {
+                static const int kept[5] = {0, 4, 12, 20, 28};
+                for (size_t k = 0; k < r.entryCount; ++k)
+                    e.coefficients[r.firstEntry + k] = block[b][b < 2 ? 0 : kept[k]];
+            } else {
+                std::copy(block[b], block[b] + r.entryCount, e.coefficients.begin() + r.firstEntry);
+            }
+        }
+        if (storesSideInfo(c) && !nullSideInfo && i != failure.macroblock) {
+            const size_t j = i / spec.macroblocksPerRow, m = i % spec.macroblocksPerRow;
+            const uint64_t value = spec.macroblocks[i].sideInfo & ((uint64_t{1} << spec.sideInfoBits) - 1);
+            for (unsigned k = 0; k < l.sideInfoBytes; ++k)
+                e.side[(j * spec.macroblockPitch + m) * l.sideInfoBytes + k] = uint8_t(value >> (8 * k));
+        }
+    }
+    if (c.pixels && c.scale == S::Full && failure.macroblock < 0) {
+        const reference::Codes codes{nullSideInfo ? 0 : c.column, e.side.data(), spec.macroblockPitch, 8, 8};
+        reference::referenceSmooth(e.y, int(l.yStride), 8, 8, spec.macroblockRows, spec.macroblocksPerRow, codes,
+                                   spec.edgeWeights.pair);
+    }
+    e.noise = failure.macroblock >= 0 ? mbs[failure.macroblock].noiseAfter
+              : mbs.empty()           ? advanced(spec.seed, 1)
+                                      : mbs.back().noiseAfter;
+    return e;
+}
+
+// A call of one kernel with its outputs against guard pages.
+class Call {
+public:
+    Call(const KernelCase& c, const JobSpec& spec, bool nullSideInfo = false)
+        : case_(c), spec_(spec), layout_(c, spec), header_(new FrameHeader{}),
+          y_(layout_.ySamples * 2), c1_(layout_.cSamples * 2), c2_(layout_.cSamples * 2),
+          coefficients_(layout_.entries * 2), side_(layout_.sideBytes) {
+        for (GuardedBuffer* b : {&y_, &c1_, &c2_, &coefficients_, &side_}) b->fill(kSentinel);
+        header_->edgeWeights = spec.edgeWeights;
+        job_ = DecodeJob{};
+        std::memset(&job_, 0x5a, sizeof job_);  // fields the kernels must not read hold garbage
+        if (c.pixels) {
+            job_.yPlane = y_.as<uint16_t>();
+        } else {
+            job_.coefficients = coefficients_.as<int16_t>();
+        }
+        job_.c1Plane = c1_.as<int16_t>();
+        job_.c2Plane = c2_.as<int16_t>();
+        job_.sideInfo = nullSideInfo ? nullptr : side_.data();
+        job_.frameHeader = header_.get();
+        job_.noiseState = spec.seed;
+        job_.macroblocksPerRow = uint16_t(spec.macroblocksPerRow);
+        job_.macroblockRows = uint16_t(spec.macroblockRows);
+        job_.sideInfoBits = uint8_t(spec.sideInfoBits);
+        job_.sideInfoBytes = uint8_t(layout_.sideInfoBytes);
+        job_.macroblockPitch = uint16_t(spec.macroblockPitch);
+        job_.yStride = uint16_t(layout_.yStride);
+        job_.cStride = uint16_t(layout_.cStride);
+    }
+
+    // Decodes stream (followed by exactly `slack` readable bytes of `fill`),
+    // telling the kernel that it has `declared` bytes (default: all).
+    bool decode(const std::vector<uint8_t>& stream, size_t slack, uint8_t fill = 0, int64_t declared = -1) {
+        GuardedStreams streams({stream}, slack, fill);
+        job_.streamOffset[0] = streams.offsets()[0];
+        job_.streamSize[0] = declared < 0 ? streams.sizes()[0] : uint32_t(declared);
+        // Streams 1 to 3 are not the profile's: far away, so that a read faults.
+        for (int k = 1; k < 4; ++k) {
+            job_.streamOffset[k] = 0x7fff0000u;
+            job_.streamSize[k] = 0x1000;
+        }
+        return kernelOf(case_)(&job_, &spec_.constants, streams.base());
+    }
+
+    DecodeJob& job() { return job_; }
+
+    Outputs outputs() const {
+        Outputs o(layout_);
+        copyInto(o.y, y_);
+        copyInto(o.c1, c1_);
+        copyInto(o.c2, c2_);
+        copyInto(o.coefficients, coefficients_);
+        copyInto(o.side, side_);
+        o.noise = job_.noiseState;
+        return o;
+    }
+
+    const Layout& layout() const { return layout_; }
+
+private:
+    template <typename T>
+    static void copyInto(std::vector<T>& to, const GuardedBuffer& from) {
+        if (!to.empty()) std::memcpy(to.data(), from.data(), from.size());
+    }
+
+    KernelCase case_;
+    JobSpec spec_;
+    Layout layout_;
+    std::unique_ptr<FrameHeader> header_;
+    GuardedBuffer y_, c1_, c2_, coefficients_, side_;
+    DecodeJob job_;
+};
+
+// Copies the outputs of one block from actual into expected (a failing
+// block's outputs carry no meaning).
+void maskBlock(const KernelCase& c, const JobSpec& spec, const Layout& l, Failure f, const Outputs& actual,
+               Outputs& expected) {
+    const Region r = regionOf(c, spec, l, f.macroblock, f.block);
+    if (!c.pixels) {
+        std::copy(actual.coefficients.begin() + r.firstEntry, actual.coefficients.begin() + r.firstEntry + r.entryCount,
+                  expected.coefficients.begin() + r.firstEntry);
+        return;
+    }
+    for (int row = 0; row < r.rows; ++row)
+        for (int col = 0; col < r.columns; ++col) {
+            if (r.plane == 0) {
+                const size_t at = (r.row + row) * l.yStride + r.column + col;
+                expected.y[at] = actual.y[at];
+            } else {
+                const size_t at = (r.row + row) * l.cStride + r.column + col;
+                (r.plane == 1 ? expected.c1 : expected.c2)[at] = (r.plane == 1 ? actual.c1 : actual.c2)[at];
+            }
+        }
+}
+
+template <typename T>
+std::string firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return "at " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs expected " + std::to_string(b[i]);
+    return "";
+}
+
+void expectSame(const Outputs& actual, const Outputs& expected) {
+    EXPECT_TRUE(actual.y == expected.y) << "Y " << firstDifference(actual.y, expected.y);
+    EXPECT_TRUE(actual.c1 == expected.c1) << "C1 " << firstDifference(actual.c1, expected.c1);
+    EXPECT_TRUE(actual.c2 == expected.c2) << "C2 " << firstDifference(actual.c2, expected.c2);
+    EXPECT_TRUE(actual.coefficients == expected.coefficients)
+        << "coefficients " << firstDifference(actual.coefficients, expected.coefficients);
+    EXPECT_TRUE(actual.side == expected.side) << "side information " << firstDifference(actual.side, expected.side);
+    EXPECT_TRUE(actual.noise == expected.noise) << "noise state";
+}
+
+class SingleStreamKernels : public ::testing::TestWithParam<KernelCase> {};
+
+// ---------------------------------------------------------------------------
+// Whole jobs.
+
+TEST_P(SingleStreamKernels, RandomJobsMatchTheReference) {
+    const KernelCase& c = GetParam();
+    std::mt19937 random(1234 + static_cast<int>(c.scale) * 10 + c.column + (c.pixels ? 100 : 0));
+    const std::vector<unsigned> sides = sideInfoChoices(c);
+    const int shapes[][2] = {{1, 1}, {3, 1}, {2, 2}, {1, 3}, {4, 3}, {6, 4}, {5, 5}};
+    for (int trial = 0; trial < 14; ++trial) {
+        const int K = shapes[trial % 7][0], R = shapes[trial % 7][1];
+        const JobSpec spec = randomJob(random, K, R, sides[random() % sides.size()], trial % 4 == 3);
+        const WrittenJob written = writeJob(spec);
+        Call call(c, spec);
+        ASSERT_TRUE(call.decode(written.bytes, 11, uint8_t(random()))) << "trial " << trial;
+        const Outputs actual = call.outputs();
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        expectSame(actual, expectedOutputs(c, spec, call.layout()));
+        // One step at the start and a fixed count per macroblock, whatever
+        // the stream and the amplitudes.
+        EXPECT_TRUE(actual.noise == advanced(spec.seed, 1 + noiseStepsPerMacroblock(c) * K * R));
+    }
+}
+
+// A stream cut inside macroblock f: every earlier macroblock complete with
+// its side information, f's failing block meaningless and its later blocks
+// holding their noise, f's side information not stored, nothing after f
+// touched, Y not smoothed, the generator advanced through f.
+TEST_P(SingleStreamKernels, TruncatedStreamFailsAfterItsMacroblock) {
+    const KernelCase& c = GetParam();
+    std::mt19937 random(99 + static_cast<int>(c.scale) * 10 + c.column + (c.pixels ? 100 : 0));
+    const std::vector<unsigned> sides = sideInfoChoices(c);
+    for (int trial = 0; trial < 12; ++trial) {
+        const int K = 1 + int(random() % 4), R = 1 + int(random() % 4);
+        const JobSpec spec = randomJob(random, K, R, sides[random() % sides.size()]);
+        const WrittenJob written = writeJob(spec);
+        const int f = static_cast<int>(random() % (K * R));
+        // The cut: after macroblock f - 1 and its side information, before the
+        // end of f's C2 block (trial 0: an empty stream).
+        const uint64_t low = f == 0 ? 0 : (written.macroblockEnd[f - 1] + 7) / 8;
+        const uint64_t high = (written.blockEnd[f][3] - 1) / 8;
+        ASSERT_LE(low, high);
+        const uint64_t size = trial == 0 ? 0 : low + random() % (high - low + 1);
+        Failure failure{trial == 0 ? 0 : f, 0};
+        while (written.blockEnd[failure.macroblock][failure.block] <= 8 * size) ++failure.block;
+        const std::vector<uint8_t> cut(written.bytes.begin(), written.bytes.begin() + size);
+        Call call(c, spec);
+        SCOPED_TRACE("trial " + std::to_string(trial) + " macroblock " + std::to_string(failure.macroblock) +
+                     " block " + std::to_string(failure.block));
+        ASSERT_FALSE(call.decode(cut, 38, uint8_t(random())));
+        const Outputs actual = call.outputs();
+        Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
+        maskBlock(c, spec, call.layout(), failure, actual, expected);
+        expectSame(actual, expected);
+    }
+}
+
+// The last macroblock's C2 EOB ends at bit E: a stream of ceil(E / 8) bytes,
+// which ends inside the side information after it, decodes; one that ends
+// before E fails after that macroblock.
+TEST_P(SingleStreamKernels, StreamEndingInsideTheLastSideInformationDecodesOneEndingBeforeItsEobFails) {
+    const KernelCase& c = GetParam();
+    std::mt19937 random(5);
+    const std::vector<unsigned> sides = sideInfoChoices(c);
+    const JobSpec spec = randomJob(random, 3, 2, sides.back());
+    const WrittenJob written = writeJob(spec);
+    const uint64_t end = written.blockEnd.back()[3];
+    const size_t extra = written.bytes.size() - (end + 7) / 8;  // side-information bytes past the EOB's byte
+    {
+        Call call(c, spec);
+        ASSERT_TRUE(call.decode(written.bytes, 11 - extra, 0, int64_t((end + 7) / 8)));
+        expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+    }
+    {
+        Call call(c, spec);
+        const int64_t declared = int64_t((end - 1) / 8);
+        ASSERT_FALSE(call.decode(written.bytes, 38 - (written.bytes.size() - declared), 0, declared));
+        Failure failure{5, 0};
+        while (written.blockEnd[5][failure.block] <= 8 * uint64_t(declared)) ++failure.block;
+        Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
+        const Outputs actual = call.outputs();
+        maskBlock(c, spec, call.layout(), failure, actual, expected);
+        expectSame(actual, expected);
+    }
+}
+
+// No macroblock rows (or none per row): nothing read, nothing written, one
+// generator step, true.
+TEST_P(SingleStreamKernels, EmptyJobReadsNothing) {
+    const KernelCase& c = GetParam();
+    std::mt19937 random(3);
+    for (const auto& shape : {std::pair<int, int>{4, 0}, std::pair<int, int>{0, 3}, std::pair<int, int>{0, 0}}) {
+        JobSpec spec = randomJob(random, shape.first, shape.second, sideInfoChoices(c).back());
+        spec.macroblockPitch = 0;
+        GuardedBuffer unreadable(0);  // the stream pointer sits on a guard page
+        GuardedBuffer nowhere(0);     // and so do the outputs
+        DecodeJob job{};
+        job.yPlane = nowhere.as<uint16_t>();
+        job.c1Plane = job.c2Plane = nowhere.as<int16_t>();
+        job.sideInfo = nowhere.data();
+        job.noiseState = spec.seed;
+        job.macroblocksPerRow = uint16_t(shape.first);
+        job.macroblockRows = uint16_t(shape.second);
+        job.streamSize[0] = 100;
+        job.sideInfoBits = uint8_t(spec.sideInfoBits);
+        job.sideInfoBytes = uint8_t((spec.sideInfoBits + 7) / 8);
+        job.yStride = job.cStride = 64;
+        FrameHeader header{};
+        job.frameHeader = &header;
+        EXPECT_TRUE(kernelOf(c)(&job, &spec.constants, unreadable.data()));
+        EXPECT_TRUE(job.noiseState == advanced(spec.seed, 1));
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<KernelCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(AllMembers, SingleStreamKernels, ::testing::ValuesIn(kCases), caseName);
+
+// ---------------------------------------------------------------------------
+// Edge cases on hand-made streams, through the Full coefficient kernel with
+// the noise off and unit factors, so that every stored entry is the coded
+// value itself.
+
+struct HandJob {
+    JobSpec spec;
+    std::vector<uint8_t> stream;
+};
+
+// Unit factors, no noise, K x R macroblocks of the given bits.
+JobSpec unitJob(int K, int R, unsigned sideInfoBits = 0) {
+    JobSpec spec;
+    spec.macroblocksPerRow = K;
+    spec.macroblockRows = R;
+    spec.macroblockPitch = K;
+    spec.sideInfoBits = sideInfoBits;
+    spec.seed = {0x0123456789abcdefull, 0xfedcba9876543210ull};
+    for (uint32_t& f : spec.constants.lumaDequantFixed) f = 0x10000;
+    for (uint32_t& f : spec.constants.chromaDequantFixed) f = 0x10000;
+    spec.macroblocks.resize(size_t(K) * R);
+    return spec;
+}
+
+const KernelCase& coefficientCase(DecodeScale scale) { return kCases[6 + static_cast<int>(scale)]; }
+
+std::vector<int16_t> decodeCoefficients(DecodeScale scale, const JobSpec& spec, const std::vector<uint8_t>& stream,
+                                        bool expected = true) {
+    Call call(coefficientCase(scale), spec);
+    EXPECT_EQ(call.decode(stream, 11), expected);
+    return call.outputs().coefficients;
+}
+
+std::vector<uint8_t> bytesOf(const tools::BitWriter& out) { return out.bytes(false); }
+
+// The zigzag positions this file names (Z8: position -> index).
+constexpr int kZ8Position7 = 17, kZ8Position17 = 26, kZ8Position60 = 61;
+constexpr int kZP4Position1 = 4, kZP4Position17 = 14;
+
+TEST(SingleStreamEdgeCases, PositionWrapsWithinTheBlockAndALaterValueReplaces) {
+    const JobSpec spec = unitJob(1, 1);
+    tools::BitWriter out;
+    // Luma block 0: DC 0; three ZRL and run 11 reach position 60 (value 7);
+    // run 10 carries it to 71 mod 64 = 7 (value -9); three ZRL and run 15
+    // come back to 71 mod 64 = 7 (value 100), which replaces -9.
+    SymbolBlock luma0{0, {{15, 0}, {15, 0}, {15, 0}, {11, 7}, {10, -9}, {15, 0}, {15, 0}, {15, 0}, {15, 100}}};
+    putBlock(out, luma0);
+    for (int b = 1; b < 4; ++b) putBlock(out, SymbolBlock{});
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    std::vector<int16_t> expected(192, 0);
+    expected[kZ8Position60] = 7;
+    expected[kZ8Position7] = 100;
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(SingleStreamEdgeCases, MissingEobAfterTheLastPositionReadsTheNextDcCodeAsAcSymbol) {
+    const JobSpec spec = unitJob(1, 1);
+    tools::BitWriter out;
+    // Luma block 0: DC 3, then position 63 (value 5) with no EOB after it.
+    putBlock(out, SymbolBlock{3, {{15, 0}, {15, 0}, {15, 0}, {14, 5}}, false});
+    // The 00 meant as the next block's DC code (category 0) is read as the AC
+    // symbol run 0, category 1; with the value bit 1 after it, +1 lands at
+    // position 64 mod 64 = 0 and replaces the DC. An EOB then closes block 0.
+    out.put(0b00, 2);
+    out.put(1, 1);
+    out.put(tools::eobCode());
+    // Luma block 1 (DC difference 0 from the chain's 3), C1, C2.
+    for (int b = 1; b < 4; ++b) putBlock(out, SymbolBlock{});
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    std::vector<int16_t> expected(192, 0);
+    expected[0] = 1;
+    expected[63] = 5;
+    expected[64] = 3;  // the chain carries the DC value, not the replaced entry
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(SingleStreamEdgeCases, ZrlStoresNothingAndEobAfterTheDcStoresOnlyTheDc) {
+    const JobSpec spec = unitJob(1, 1);
+    tools::BitWriter out;
+    putBlock(out, SymbolBlock{0, {{15, 0}, {0, 11}}});         // position 17
+    putBlock(out, SymbolBlock{2, {}});                         // DC only
+    putBlock(out, SymbolBlock{-5, {{15, 0}, {0, 3}}});         // C1 position 17
+    putBlock(out, SymbolBlock{0, {{15, 0}, {15, 0}, {0, 4}}}); // two ZRL wrap to 0, then position 1
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    std::vector<int16_t> expected(192, 0);
+    expected[kZ8Position17] = 11;
+    expected[64] = 2;
+    expected[128] = -5;
+    expected[128 + kZP4Position17] = 3;
+    expected[160 + kZP4Position1] = 4;
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(SingleStreamEdgeCases, HalfAndQuarterCoefficientsAreFullsWithoutSideInformation) {
+    std::mt19937 random(8);
+    const JobSpec spec = randomJob(random, 4, 3, 12);
+    const WrittenJob written = writeJob(spec);
+    std::vector<int16_t> coefficients[3];
+    std::vector<uint8_t> side[3];
+    for (int s = 0; s < 3; ++s) {
+        Call call(coefficientCase(DecodeScale(s)), spec);
+        ASSERT_TRUE(call.decode(written.bytes, 11));
+        coefficients[s] = call.outputs().coefficients;
+        side[s] = call.outputs().side;
+    }
+    EXPECT_EQ(coefficients[1], coefficients[0]);
+    EXPECT_EQ(coefficients[2], coefficients[0]);
+    EXPECT_NE(side[0], std::vector<uint8_t>(side[0].size(), kSentinel));
+    EXPECT_EQ(side[1], std::vector<uint8_t>(side[1].size(), kSentinel));
+    EXPECT_EQ(side[2], std::vector<uint8_t>(side[2].size(), kSentinel));
+}
+
+TEST(SingleStreamEdgeCases, EighthKeepsTheLumaDcsAndFiveColourDifferencePositions) {
+    JobSpec spec = unitJob(1, 1);
+    std::mt19937 random(4);
+    spec.constants.noiseAmplitudes = randomAmplitudes(random, false);
+    tools::BitWriter out;
+    // Luma: AC symbols read and dropped.
+    putBlock(out, SymbolBlock{6, {{0, 50}, {3, -60}, {15, 0}, {1, 70}}});
+    putBlock(out, SymbolBlock{-1, {{0, 9}}});
+    // C1: a value at every position 1..31 (value = position + 100).
+    SymbolBlock c1{20, {}};
+    for (int p = 1; p < 32; ++p) c1.ac.push_back({0, 100 + p});
+    putBlock(out, c1);
+    // C2: values only at dropped positions (2, 4-10, 12, 14-31).
+    SymbolBlock c2{-30, {{1, 7}}};
+    for (int p = 4; p <= 10; ++p) c2.ac.push_back({p == 4 ? 1 : 0, 8});
+    c2.ac.push_back({1, 9});
+    c2.ac.push_back({1, 10});
+    putBlock(out, c2);
+    const std::vector<int16_t> entries = decodeCoefficients(S::Eighth, spec, bytesOf(out));
+    // Noise of C1 and C2 after the one start step and four discarded steps.
+    NoiseState noise = advanced(spec.seed, 5);
+    int16_t c1Noise[32], c2Noise[32];
+    fillChromaNoise(c1Noise, noise, spec.constants.noiseAmplitudes);
+    fillChromaNoise(c2Noise, noise, spec.constants.noiseAmplitudes);
+    const std::vector<int16_t> expected = {6, 5,                          // luma DCs (the chain: 6, then 5)
+                                           20, 101, 103, 111, 113,        // C1 positions 0, 1, 3, 11, 13
+                                           -30, c2Noise[4], c2Noise[12], 0, 0};  // C2: DC, noise at 4 and 12
+    EXPECT_EQ(entries, expected);
+    EXPECT_NE(c2Noise[4] | c2Noise[12], 0) << "the seed should put noise at indices 4 and 12";
+}
+
+TEST(SingleStreamEdgeCases, TwelveBitSideInformationStoresTwoBytesLeastSignificantFirst) {
+    JobSpec spec = unitJob(2, 1, 12);
+    spec.macroblocks[0].sideInfo = 0xabc;
+    spec.macroblocks[1].sideInfo = 0x123;
+    const WrittenJob written = writeJob(spec);
+    for (const KernelCase& c : {kCases[2], kCases[6]}) {  // Full pixels with two-byte smoothing; Full coefficients
+        Call call(c, spec);
+        ASSERT_TRUE(call.decode(written.bytes, 11));
+        EXPECT_EQ(call.outputs().side, (std::vector<uint8_t>{0xbc, 0x0a, 0x23, 0x01})) << c.name;
+    }
+}
+
+// A host without side information passes null with sideInfoBits 0 (only the
+// coded smoothing columns need it); the kernels that store it then store
+// nothing, and the bits, where there are any, are still consumed.
+TEST(SingleStreamEdgeCases, NullSideInformationIsNotStored) {
+    for (const KernelCase& c : kCases) {
+        if (c.pixels && c.scale == S::Full && c.column != 0) continue;
+        std::mt19937 random(77);
+        const JobSpec spec = randomJob(random, 3, 3, c.pixels && c.scale == S::Full ? 0 : 16);
+        Call call(c, spec, true);
+        ASSERT_TRUE(call.decode(writeJob(spec).bytes, 11)) << c.name;
+        SCOPED_TRACE(c.name);
+        expectSame(call.outputs(), expectedOutputs(c, spec, call.layout(), {}, true));
+    }
+}
+
+// No frame carries more than 24 side-information bits; a longer field from a
+// corrupt job record is consumed whole and keeps its low 32 bits.
+TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
+    JobSpec spec = unitJob(1, 2, 40);
+    tools::BitWriter out;
+    for (int mb = 0; mb < 2; ++mb) {
+        for (int b = 0; b < 4; ++b) putBlock(out, SymbolBlock{b == 0 && mb == 0 ? 9 : 0, {}});
+        out.put(0xab, 8);
+        out.put(0x12345678u + mb, 32);
+    }
+    for (const DecodeScale scale : {S::Full, S::Half, S::Eighth}) {
+        Call call(coefficientCase(scale), spec);
+        ASSERT_TRUE(call.decode(bytesOf(out), 11));
+        const Outputs o = call.outputs();
+        const int entries = scale == S::Eighth ? 12 : 192;
+        EXPECT_EQ(o.coefficients[0], 9);
+        EXPECT_EQ(o.coefficients[entries], 9);  // the next macroblock's DC: the field was consumed whole
+        if (scale == S::Full) {
+            EXPECT_EQ(o.side, (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0x79, 0x56, 0x34, 0x12, 0}));
+        }
+    }
+}
+
+TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
+    // Macroblock 1 of 3 holds a bit pattern that is no code: in its DC
+    // (1111 1100 ...) or among its AC symbols (sixteen ones).
+    for (const bool inDc : {true, false}) {
+        for (const KernelCase& c : kCases) {
+            std::mt19937 random(6);
+            const JobSpec spec = randomJob(random, 3, 1, sideInfoChoices(c).back());
+            tools::BitWriter out;
+            for (const SymbolBlock& b : spec.macroblocks[0].blocks) putBlock(out, b);
+            out.put(spec.macroblocks[0].sideInfo & ((1u << spec.sideInfoBits) - 1), int(spec.sideInfoBits));
+            if (inDc) {
+                out.put(0xfc, 8);
+            } else {
+                out.put(0b011, 3);  // DC category 2
+                out.put(0b10, 2);
+                out.put(0xffff, 16);
+            }
+            out.put(0, 32);
+            out.put(0, 32);
+            Call call(c, spec);
+            SCOPED_TRACE(std::string(c.name) + (inDc ? " DC" : " AC"));
+            ASSERT_FALSE(call.decode(out.bytes(false), 38));
+            const Outputs actual = call.outputs();
+            const Failure failure{1, 0};
+            Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
+            maskBlock(c, spec, call.layout(), failure, actual, expected);
+            expectSame(actual, expected);
+        }
+    }
+}
+
+// 8 x streamSize does not fit 32 bits for streams of 2^29 bytes and more;
+// such a size must still be an end far behind the job's bits.
+TEST(SingleStreamEdgeCases, StreamEndIsFormedIn64Bits) {
+    std::mt19937 random(11);
+    const JobSpec spec = randomJob(random, 3, 2, 8);
+    const WrittenJob written = writeJob(spec);
+    for (const KernelCase& c : {kCases[0], kCases[6], kCases[9]}) {
+        for (const int64_t declared : {int64_t{0x20000000}, int64_t{0xffffffff}}) {
+            Call call(c, spec);
+            // Only what the job's macroblocks need is read: the guard page
+            // still sits 11 bytes after the written bits.
+            ASSERT_TRUE(call.decode(written.bytes, 11, 0, declared)) << c.name;
+            expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Jobs of one frame decoded on several threads at once, each into its own
+// outputs, give what they give alone.
+TEST(SingleStreamKernelsConcurrent, JobsOnSeveralThreadsMatchTheirSingleThreadedResults) {
+    struct Work {
+        KernelCase c;
+        JobSpec spec;
+        WrittenJob written;
+        Outputs expected;
+    };
+    std::mt19937 random(21);
+    std::vector<Work> work;
+    for (int i = 0; i < 8; ++i) {
+        const KernelCase& c = kCases[i % 10];
+        const std::vector<unsigned> sides = sideInfoChoices(c);
+        JobSpec spec = randomJob(random, 4, 3, sides[random() % sides.size()]);
+        WrittenJob written = writeJob(spec);
+        Call call(c, spec);
+        EXPECT_TRUE(call.decode(written.bytes, 11));
+        work.push_back({c, std::move(spec), std::move(written), call.outputs()});
+    }
+    std::vector<std::thread> threads;
+    std::vector<int> failures(work.size(), 0);
+    for (size_t t = 0; t < work.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round) {
+                Call call(work[t].c, work[t].spec);
+                const bool ok = call.decode(work[t].written.bytes, 11);
+                const Outputs o = call.outputs();
+                if (!ok || o.y != work[t].expected.y || o.c1 != work[t].expected.c1 ||
+                    o.c2 != work[t].expected.c2 || o.coefficients != work[t].expected.coefficients ||
+                    o.side != work[t].expected.side || !(o.noise == work[t].expected.noise))
+                    ++failures[t];
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures, std::vector<int>(work.size(), 0));
+}
+
+}  // namespace
+}  // namespace vantorix::test
