@@ -1,9 +1,11 @@
 // Demo host: drives the module exactly as a host decoder library would. It
 // loads the shared module by path, binds GetVantorix by name, checks the
 // module's identity and interface tables, then decodes a synthetic 4096 x
-// 2160 frame of every multi-stream profile (encoded at start-up by the test
-// encoder) job by job on all cores, and exits non-zero on any mismatch, a
-// failing job or an implausibly low PSNR.
+// 2160 frame of every coding profile (encoded at start-up by the test
+// encoder) job by job on all cores, rebuilds full-resolution colour-difference
+// planes from the decoded ones with each reconstruction band function, band
+// by band on all cores, and exits non-zero on any mismatch, a failing job or
+// an implausibly low PSNR.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamEncoder.h"
+#include "encoder/SingleStreamEncoder.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 
@@ -127,6 +130,18 @@ private:
 constexpr int kWidth = 4096, kHeight = 2160;
 constexpr uint8_t kQuality = 16;
 constexpr double kLeastPsnr = 40.0;  // dB on the 12-bit range, every plane
+// Reconstructed full-resolution planes are compared with the source's cells
+// spread over their four pixels, which a good reconstruction departs from at
+// every chroma edge: a plausibility bound, not a quality figure.
+constexpr double kLeastReconstructionPsnr = 30.0;
+
+// Readable bytes a host keeps after each SingleStream stream.
+constexpr uint32_t kSingleStreamSlack = 11;
+
+// The largest scale at which a profile decodes into planes.
+DecodeScale referenceScale(CodingProfile profile) {
+    return profile == CodingProfile::SingleStream ? DecodeScale::Full : tools::multiStreamReferenceScale(profile);
+}
 
 struct ProfileFrame {
     CodingProfile profile;
@@ -139,17 +154,26 @@ struct ProfileFrame {
 // Encodes the picture for one profile with the factors the module prepares
 // for the frame, at the largest scale the profile decodes into planes.
 void encodeProfile(Vantorix* services, const tools::TestPicture& picture, ProfileFrame& out) {
-    out.header = tools::makeFrameHeader(out.profile, kQuality, 0);
+    const bool single = out.profile == CodingProfile::SingleStream;
+    out.header = single ? tools::makeSingleStreamHeader(kQuality, 0) : tools::makeFrameHeader(out.profile, kQuality, 0);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
-    services->prepareDecodeConstants(&constants, tools::multiStreamReferenceScale(out.profile), out.header.get(),
-                                     &options);
-    tools::MultiStreamOptions encoding;
-    encoding.rowsPerJob = 4;
-    out.frame = tools::encodeMultiStream(
-        out.profile, tools::quantisePicture(picture, tools::multiStreamGeometry(out.profile), constants), encoding);
-    out.packed = tools::packFrame(out.frame);
+    services->prepareDecodeConstants(&constants, referenceScale(out.profile), out.header.get(), &options);
+    if (single) {
+        tools::SingleStreamOptions encoding;
+        encoding.rowsPerJob = 4;
+        out.frame = tools::encodeSingleStream(
+            tools::quantisePicture(picture, tools::singleStreamGeometry(), constants), encoding);
+        out.packed = tools::packFrame(out.frame, kSingleStreamSlack);
+    } else {
+        tools::MultiStreamOptions encoding;
+        encoding.rowsPerJob = 4;
+        out.frame = tools::encodeMultiStream(
+            out.profile, tools::quantisePicture(picture, tools::multiStreamGeometry(out.profile), constants),
+            encoding);
+        out.packed = tools::packFrame(out.frame);
+    }
 }
 
 template <typename T>
@@ -163,15 +187,15 @@ double planePsnr(const std::vector<T>& source, int width, int height, const std:
 
 // Decodes one profile's frame as a host does: constants once, the kernel
 // once, then every job on the pool; the best of a few passes is timed.
-void decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture, ProfileFrame& p) {
-    const DecodeScale scale = tools::multiStreamReferenceScale(p.profile);
+tools::FrameJobs decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture,
+                               ProfileFrame& p) {
+    const DecodeScale scale = referenceScale(p.profile);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
     services->prepareDecodeConstants(&constants, scale, p.header.get(), &options);
     const DecodeKernel kernel = services->selectDecodeKernel(kDecodePixelOutput, scale, p.header.get());
     check(kernel != nullptr, "selectDecodeKernel never returns null");
-    if (!kernel) return;
     tools::FrameJobs jobs = tools::makeFrameJobs(p.frame, p.packed, *p.header, scale, true);
     const std::vector<DecodeJob> fresh = jobs.jobs;
     std::atomic<int> failed{0};
@@ -180,7 +204,7 @@ void decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPictur
         jobs.jobs = fresh;
         const auto start = std::chrono::steady_clock::now();
         pool.run(jobs.jobs.size(), [&](size_t k) {
-            if (!kernel(&jobs.jobs[k], &constants, p.packed.bytes.data())) ++failed;
+            if (!kernel || !kernel(&jobs.jobs[k], &constants, p.packed.bytes.data())) ++failed;
         });
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -192,14 +216,111 @@ void decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPictur
                 scale == DecodeScale::Full ? "Full" : "Half", jobs.jobs.size(), p.frame.streamBytes() / 1024.0,
                 double(kWidth) * kHeight / best / 1e6, y, c1, c2);
     check(y > kLeastPsnr && c1 > kLeastPsnr && c2 > kLeastPsnr, "the decoded frame is the picture (PSNR)");
+    return jobs;
+}
+
+// Planes as a host keeps them for the reconstruction band functions: rows of
+// `pitch` samples with border rows above and below (copies of the edge rows),
+// which the band functions read around the band.
+template <typename T>
+struct BorderedPlane {
+    static constexpr int kBorderRows = 4;
+    BorderedPlane(const std::vector<T>& source, int sourceStride, int pitch_, int rows_)
+        : pitch(pitch_), rows(rows_), samples(size_t(pitch_) * (rows_ + 2 * kBorderRows) + 64) {
+        for (int r = -kBorderRows; r < rows + kBorderRows; ++r) {
+            const int from = std::min(std::max(r, 0), rows - 1);
+            std::memcpy(&samples[size_t(r + kBorderRows) * pitch], &source[size_t(from) * sourceStride],
+                        sizeof(T) * pitch);
+        }
+    }
+    const T* origin() const { return &samples[size_t(kBorderRows) * pitch]; }
+    int pitch, rows;
+    std::vector<T> samples;
+};
+
+// The settings that the reconstruction band functions read: 2x2 cells, no
+// knee curve, black level 0, floor 1, bilinear cell weights around each cell
+// junction and equal site weights for the weighted method.
+std::unique_ptr<ProcessingState> makeReconstructionState() {
+    auto state = std::make_unique<ProcessingState>();
+    std::memset(state.get(), 0, sizeof(ProcessingState));
+    state->cellPhase = CellPhase::Rggb;
+    state->lumaFloor = 1.0f;
+    state->blackLevel = 0.0f;
+    state->chromaStepX = 2;
+    state->chromaStepY = 2;
+    state->chromaLayout = ChromaLayout::PerCell;
+    state->lumaGeometry = {kWidth, kHeight, 0, 0};
+    state->chromaGeometry = {kWidth / 2, kHeight / 2, 0, 0};
+    // pixelWeights[pixel][cell]: pixels upper-left, upper-right, lower-left,
+    // lower-right of a junction; cells lower-left, lower-right, upper-right,
+    // upper-left. Each pixel weighs the cell it lies in by 9/16.
+    const float w[4][4] = {{3, 1, 3, 9}, {1, 3, 9, 3}, {9, 3, 1, 3}, {3, 9, 3, 1}};
+    for (ChromaWeights* weights : {&state->c1Weights, &state->c2Weights}) {
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 4; ++c) weights->pixelWeights[q][c] = w[q][c] / 16.0f;
+        for (float& site : weights->siteWeights) site = 0.25f;
+    }
+    return state;
+}
+
+// PSNR of a full-resolution colour-difference plane against the source's
+// per-cell plane, each cell's value standing for its four pixels.
+double cellPsnr(const std::vector<int16_t>& cells, int cellStride, const std::vector<int16_t>& full) {
+    std::vector<int16_t> expanded(size_t(kWidth) * kHeight);
+    for (int r = 0; r < kHeight; ++r)
+        for (int c = 0; c < kWidth; ++c) expanded[size_t(r) * kWidth + c] = cells[size_t(r / 2) * cellStride + c / 2];
+    return tools::psnr12(expanded.data(), full.data(), expanded.size());
+}
+
+// Rebuilds full-resolution C1 and C2 from a decoded frame with each method's
+// band function, in bands of rows spread over the pool, as a host does.
+void reconstructFrame(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture,
+                      const tools::FrameJobs& decoded) {
+    const BorderedPlane<uint16_t> y(decoded.y, decoded.yStride, kWidth, kHeight);
+    const BorderedPlane<int16_t> c1(decoded.c1, decoded.cStride, kWidth / 2, kHeight / 2);
+    const BorderedPlane<int16_t> c2(decoded.c2, decoded.cStride, kWidth / 2, kHeight / 2);
+    const std::unique_ptr<ProcessingState> state = makeReconstructionState();
+    constexpr int kBandRows = 64;
+    const size_t bands = (kHeight + kBandRows - 1) / kBandRows;
+    struct Method {
+        uint8_t code;
+        const char* name;
+    };
+    for (const Method method : {Method{Guided, "Guided"}, Method{LumaRatio, "LumaRatio"},
+                                Method{WeightedLumaRatio, "WeightedLumaRatio"}}) {
+        const ReconstructionBand band = services->selectReconstructionBand(method.code);
+        check(band != nullptr, "selectReconstructionBand offers every method");
+        if (!band) continue;
+        std::vector<uint16_t> yOut(size_t(kWidth) * kHeight);
+        std::vector<int16_t> c1Out(yOut.size()), c2Out(yOut.size());
+        double best = 1e30;
+        for (int pass = 0; pass < 3; ++pass) {
+            const auto start = std::chrono::steady_clock::now();
+            pool.run(bands, [&](size_t b) {
+                const int first = int(b) * kBandRows;
+                const int rows = std::min(kBandRows, kHeight - first);
+                band(yOut.data(), c1Out.data(), c2Out.data(), y.origin(), c1.origin(), c2.origin(), state.get(),
+                     uint16_t(kWidth), uint16_t(first), uint16_t(rows));
+            });
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const double p1 = cellPsnr(picture.c1, picture.chromaWidth, c1Out);
+        const double p2 = cellPsnr(picture.c2, picture.chromaWidth, c2Out);
+        std::printf("  %-18s %7.1f Mpx/s  PSNR C1 %.2f  C2 %.2f dB against the cells\n", method.name,
+                    double(kWidth) * kHeight / best / 1e6, p1, p2);
+        check(p1 > kLeastReconstructionPsnr && p2 > kLeastReconstructionPsnr,
+              "the reconstructed planes follow the picture (PSNR)");
+    }
 }
 
 void decodeFrames(Vantorix* services) {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("\ndecoding a %d x %d frame per multi-stream profile (quality %d) on %u threads\n", kWidth, kHeight,
+    std::printf("\ndecoding a %d x %d frame per coding profile (quality %d) on %u threads\n", kWidth, kHeight,
                 kQuality, threads);
     const tools::TestPicture picture = tools::makeTestPicture(kWidth, kHeight, kWidth / 2, kHeight / 2, 11);
-    ProfileFrame frames[3] = {{CodingProfile::MultiStream8x8, "MultiStream8x8", {}, {}, {}},
+    ProfileFrame frames[4] = {{CodingProfile::SingleStream, "SingleStream", {}, {}, {}},
+                              {CodingProfile::MultiStream8x8, "MultiStream8x8", {}, {}, {}},
                               {CodingProfile::MultiStream12x12, "MultiStream12x12", {}, {}, {}},
                               {CodingProfile::MultiStream12x6, "MultiStream12x6", {}, {}, {}}};
     {
@@ -208,7 +329,11 @@ void decodeFrames(Vantorix* services) {
         for (std::thread& e : encoders) e.join();
     }
     ThreadPool pool(threads);
-    for (ProfileFrame& f : frames) decodeProfile(services, pool, picture, f);
+    for (ProfileFrame& f : frames) {
+        const tools::FrameJobs decoded = decodeProfile(services, pool, picture, f);
+        // Full-scale frames carry one C1 and one C2 sample per 2x2 cell.
+        if (referenceScale(f.profile) == DecodeScale::Full) reconstructFrame(services, pool, picture, decoded);
+    }
 }
 
 }  // namespace
