@@ -1,8 +1,7 @@
-// Even/odd column separation of 16-bit sample runs, and the exact sample to
-// float conversions, shared by the chroma reconstruction kernels. The kernels
-// work per 2x2 cell, so every run of 16 plane samples is taken apart into the
-// 8 samples of the even columns and the 8 of the odd columns before anything
-// is computed on it.
+// Even/odd column separation of 16-bit sample runs, shared by the chroma
+// reconstruction kernels. The kernels work per 2x2 cell, so every run of 16
+// plane samples is taken apart into the 8 samples of the even columns and the
+// 8 of the odd columns before anything is computed on it.
 #pragma once
 
 #include "reconstruction/KernelInline.h"
@@ -31,16 +30,6 @@ VANTORIX_KERNEL_INLINE ColumnPair splitColumns(simd::Int256 samples) {
 
 // splitColumns of the 16 samples (32 bytes) at p.
 VANTORIX_KERNEL_INLINE ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
-
-// 8 signed 16-bit lanes to float, exactly.
-VANTORIX_KERNEL_INLINE simd::Float8 signedToFloat(simd::Int128 lanes) {
-    return simd::toFloat(simd::widen16To32<simd::Int256>(lanes));
-}
-
-// 8 unsigned 16-bit lanes to float, exactly (65535 gives 65535.0).
-VANTORIX_KERNEL_INLINE simd::Float8 unsignedToFloat(simd::Int128 lanes) {
-    return simd::toFloat(simd::widenU16To32(lanes));
-}
 
 // The 16-lane vector whose lanes 0-7 are low's and lanes 8-15 high's.
 VANTORIX_KERNEL_INLINE simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {

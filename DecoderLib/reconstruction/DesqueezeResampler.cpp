@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "reconstruction/DesqueezeWeights.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "reconstruction/SampleConversions.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {

@@ -43,6 +43,7 @@
 #include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
+#include "reconstruction/SampleConversions.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -112,9 +113,8 @@ struct ChromaRowPair {
 
 template <class Bend>
 VANTORIX_KERNEL_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
-    using namespace simd;
     const int16_t* p = plane + sampleIndex(pos, stride);
-    return {bend(signedToFloat(load<Int128>(p))), bend(signedToFloat(load<Int128>(p + 1)))};
+    return {bend(loadSamplesS16(p)), bend(loadSamplesS16(p + 1))};
 }
 
 // Gathers the inputs of a block. luma.value(samples) turns 8 Y samples into

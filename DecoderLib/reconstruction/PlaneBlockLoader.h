@@ -1,27 +1,14 @@
 // Plane block loaders: 16 samples of each of Y, C1, C2 into two PixelBlocks,
-// optionally bent by the knee curve. Also the 8-sample conversions that every
-// kernel reading 16-bit planes into float vectors shares.
+// optionally bent by the knee curve.
 #pragma once
 
 #include <cstdint>
 
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PixelBlock.h"
-#include "services/VectorLayer.h"
+#include "reconstruction/SampleConversions.h"
 
 namespace vantorix::reconstruction {
-
-// 8 consecutive unsigned 16-bit samples at p (no alignment), zero-extended and
-// converted exactly to float. Reads exactly 16 bytes.
-inline simd::Float8 loadSamplesU16(const uint16_t* p) {
-    return simd::toFloat(simd::widenU16To32(simd::load<simd::Int128>(p)));
-}
-
-// 8 consecutive signed 16-bit samples at p (no alignment), sign-extended and
-// converted exactly to float. Reads exactly 16 bytes.
-inline simd::Float8 loadSamplesS16(const int16_t* p) {
-    return simd::toFloat(simd::widen16To32<simd::Int256>(simd::load<simd::Int128>(p)));
-}
 
 // Reads exactly 16 consecutive samples (32 bytes) at each of y, c1, c2 (no
 // alignment needed) and writes samples 0–7 to *first8 and 8–15 to *last8:

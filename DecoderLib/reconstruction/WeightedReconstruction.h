@@ -37,6 +37,7 @@
 #include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
+#include "reconstruction/SampleConversions.h"
 #include "services/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
@@ -86,11 +87,9 @@ VANTORIX_KERNEL_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t strid
 // 16-bit and converted exactly. Reads rows row and row + 1 within columns
 // column … column + 15 (of which column … column + 8 are used).
 VANTORIX_KERNEL_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
-    using namespace simd;
     const int16_t* upper = plane + sampleIndex(pos, stride);
     const int16_t* lower = plane + sampleIndex(offsetRows(pos, 1), stride);
-    return {{signedToFloat(load<Int128>(lower)), signedToFloat(load<Int128>(lower + 1)),
-             signedToFloat(load<Int128>(upper + 1)), signedToFloat(load<Int128>(upper))}};
+    return {{loadSamplesS16(lower), loadSamplesS16(lower + 1), loadSamplesS16(upper + 1), loadSamplesS16(upper)}};
 }
 
 // One C plane's values at the four pixels around each junction, per lane, with
