@@ -146,13 +146,33 @@ struct RowExtent {
     int32_t row, firstColumn, lastColumn;
 };
 
+// The rows and columns that a set of row extents spans.
+struct ExtentBounds {
+    int32_t firstRow, lastRow, firstColumn, lastColumn;
+};
+
+inline ExtentBounds boundsOf(const std::vector<RowExtent>& extents) {
+    ExtentBounds b{extents.front().row, extents.front().row, extents.front().firstColumn, extents.front().lastColumn};
+    for (const RowExtent& e : extents) {
+        b.firstRow = std::min(b.firstRow, e.row), b.lastRow = std::max(b.lastRow, e.row);
+        b.firstColumn = std::min(b.firstColumn, e.firstColumn), b.lastColumn = std::max(b.lastColumn, e.lastColumn);
+    }
+    return b;
+}
+
+// A copy of the extents' rows and columns, without guards, at the pitch of
+// the guarded copies of the same pitchPages.
+template <class T>
+RowGuardedPlane<T> unguardedCopy(const Plane<T>& plane, const std::vector<RowExtent>& extents,
+                                 int32_t pitchPages = 2) {
+    const ExtentBounds b = boundsOf(extents);
+    return RowGuardedPlane<T>(plane, b.firstRow, b.lastRow, b.firstColumn, b.lastColumn, {}, b.firstColumn,
+                              GuardedBuffer::Placement::AgainstEnd, pitchPages);
+}
+
 template <class T, class Check>
 void forEachRowGuard(const Plane<T>& plane, const std::vector<RowExtent>& extents, int32_t pitchPages, Check check) {
-    int32_t firstRow = extents.front().row, lastRow = firstRow, lo = extents.front().firstColumn, hi = lo;
-    for (const RowExtent& e : extents) {
-        firstRow = std::min(firstRow, e.row), lastRow = std::max(lastRow, e.row);
-        lo = std::min(lo, e.firstColumn), hi = std::max(hi, e.lastColumn);
-    }
+    const ExtentBounds b = boundsOf(extents);
     for (auto placement : {GuardedBuffer::Placement::AgainstEnd, GuardedBuffer::Placement::AgainstStart}) {
         const bool end = placement == GuardedBuffer::Placement::AgainstEnd;
         std::vector<int32_t> columns;
@@ -163,7 +183,8 @@ void forEachRowGuard(const Plane<T>& plane, const std::vector<RowExtent>& extent
             std::vector<int32_t> rows;
             for (const RowExtent& e : extents)
                 if ((end ? e.lastColumn : e.firstColumn) == column) rows.push_back(e.row);
-            const RowGuardedPlane<T> guarded(plane, firstRow, lastRow, lo, hi, rows, column, placement, pitchPages);
+            const RowGuardedPlane<T> guarded(plane, b.firstRow, b.lastRow, b.firstColumn, b.lastColumn, rows, column,
+                                             placement, pitchPages);
             check(guarded);
         }
     }
@@ -233,6 +254,34 @@ struct BlockPlanes {
 private:
     Reach yReach_, cReach_;
 };
+
+// Checks that a block call reads nothing outside its stated extents, plane by
+// plane: the plane under test is replaced by copies in which every row of its
+// extent meets a guard page right after (or right before) the columns that
+// the extent gives it and the rows outside the extent are inaccessible; the
+// other C plane gets an unguarded copy at the same pitch (C1 and C2 share
+// theirs). Every run must give the block of the call on the original planes.
+template <class Run>
+void expectReadsWithinExtents(const BlockPlanes& planes, const BlockCall& call, const std::vector<RowExtent>& y,
+                              const std::vector<RowExtent>& c1, const std::vector<RowExtent>& c2, Run run) {
+    const BlockLanes want = lanesOf(run(call));
+    forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
+        BlockCall k = call;
+        k.y = guarded.base(), k.strideY = guarded.stride();
+        expectSameBlock(lanesOf(run(k)), want, "Y guarded");
+    });
+    const RowGuardedPlane<int16_t> c1Copy = unguardedCopy(planes.c1, c1), c2Copy = unguardedCopy(planes.c2, c2);
+    forEachRowGuard(planes.c1, c1, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        BlockCall k = call;
+        k.c1 = guarded.base(), k.c2 = c2Copy.base(), k.strideC = guarded.stride();
+        expectSameBlock(lanesOf(run(k)), want, "C1 guarded");
+    });
+    forEachRowGuard(planes.c2, c2, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
+        BlockCall k = call;
+        k.c1 = c1Copy.base(), k.c2 = guarded.base(), k.strideC = guarded.stride();
+        expectSameBlock(lanesOf(run(k)), want, "C2 guarded");
+    });
+}
 
 // A knee curve with moderate coefficients around a 12-bit threshold.
 inline KneeCurve randomCurve(std::mt19937& rng) {

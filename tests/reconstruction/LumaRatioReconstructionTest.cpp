@@ -13,11 +13,9 @@ namespace vantorix::reconstruction {
 namespace {
 
 using test::BlockLanes;
-using test::GuardedBuffer;
 using test::Pattern;
 using test::Plane;
 using test::RowExtent;
-using test::RowGuardedPlane;
 using test::expectSameBlock;
 using test::randomCurve;
 using test::refKneeChroma;
@@ -344,44 +342,20 @@ TEST(LumaRatio, BlockReachesOneChromaColumnBeyondItsCellsOnEachSide) {
     }
 }
 
-// Each plane in turn copied into memory where every row meets a guard page
-// right after (or before) the columns that the block's stated read extent
-// gives that row, and the rows outside the extent are inaccessible.
+// Every row of each plane against a guard page right after (or before) the
+// columns that the stated read extent gives it: Y rows R − 1 … R + 2, P rows
+// r, r + 1 from x, Q rows r − 1, r from x − 1.
 template <class Run>
 void checkReadExtents(bool pIsC1, Run run) {
     std::mt19937 rng(909);
     Planes planes;
     planes.fill(rng);
-    const Call plain = planes.call(makePlanePosition(kR, kX), makePlanePosition(kr, kx));
-    const BlockLanes want = test::lanesOf(run(plain));
     const std::vector<RowExtent> y = {
         {kR - 1, kX - 1, kX + 16}, {kR, kX, kX + 17}, {kR + 1, kX - 1, kX + 16}, {kR + 2, kX, kX + 17}};
-    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
-        Call k = plain;
-        k.y = guarded.base(), k.strideY = guarded.stride();
-        expectSameBlock(test::lanesOf(run(k)), want, "Y guarded");
-    });
-    // P rows r, r + 1 from x; Q rows r - 1, r from x - 1. The two share their
-    // pitch, so the plane not under test gets an unguarded copy at the same pitch.
-    const Plane<int16_t>& p = pIsC1 ? planes.c1 : planes.c2;
-    const Plane<int16_t>& q = pIsC1 ? planes.c2 : planes.c1;
-    const std::vector<RowExtent> pRows = {{kr, kx, kx + 15}, {kr + 1, kx, kx + 15}};
-    const std::vector<RowExtent> qRows = {{kr - 1, kx - 1, kx + 14}, {kr, kx - 1, kx + 14}};
-    const RowGuardedPlane<int16_t> pCopy(p, kr, kr + 1, kx, kx + 15, {}, kx, GuardedBuffer::Placement::AgainstEnd);
-    const RowGuardedPlane<int16_t> qCopy(q, kr - 1, kr, kx - 1, kx + 14, {}, kx, GuardedBuffer::Placement::AgainstEnd);
-    const auto withPlanes = [&](const int16_t* pPlane, const int16_t* qPlane, int32_t stride) {
-        Call k = plain;
-        k.c1 = pIsC1 ? pPlane : qPlane, k.c2 = pIsC1 ? qPlane : pPlane, k.strideC = stride;
-        return k;
-    };
-    test::forEachRowGuard(p, pRows, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
-        expectSameBlock(test::lanesOf(run(withPlanes(guarded.base(), qCopy.base(), guarded.stride()))), want,
-                        "P guarded");
-    });
-    test::forEachRowGuard(q, qRows, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
-        expectSameBlock(test::lanesOf(run(withPlanes(pCopy.base(), guarded.base(), guarded.stride()))), want,
-                        "Q guarded");
-    });
+    const std::vector<RowExtent> p = {{kr, kx, kx + 15}, {kr + 1, kx, kx + 15}};
+    const std::vector<RowExtent> q = {{kr - 1, kx - 1, kx + 14}, {kr, kx - 1, kx + 14}};
+    test::expectReadsWithinExtents(planes, planes.call(makePlanePosition(kR, kX), makePlanePosition(kr, kx)), y,
+                                   pIsC1 ? p : q, pIsC1 ? q : p, run);
 }
 
 TEST(LumaRatio, PlainKernelReadsStayWithinStatedExtents) {

@@ -12,10 +12,8 @@ namespace vantorix::reconstruction {
 namespace {
 
 using test::BlockLanes;
-using test::GuardedBuffer;
 using test::Plane;
 using test::RowExtent;
-using test::RowGuardedPlane;
 using test::expectSameBlock;
 using test::randomCurve;
 using test::refKneeChroma;
@@ -259,37 +257,19 @@ TEST(WeightedLumaRatio, SiteAndQuadOperationsPlaceTheirLanes) {
     }
 }
 
-// Each plane in turn copied into memory where every row meets a guard page
-// right after (or before) its stated columns, and rows outside the extent
-// are inaccessible.
+// Every row of each plane against a guard page right after (or before) its
+// stated columns: Y rows R … R + 3 from X, C1 and C2 rows r, r + 1 from x.
 template <class Run>
 void checkReadExtents(Run runKernel) {
     std::mt19937 rng(66);
     Planes planes;
     planes.fill(rng);
     const int32_t R = 5, X = 12, r = 3, x = 6;
-    const Call plain = planes.call(makePlanePosition(R, X), makePlanePosition(r, x));
-    const BlockLanes want = test::lanesOf(runKernel(plain));
     std::vector<RowExtent> y;
     for (int32_t row = R; row <= R + 3; ++row) y.push_back({row, X, X + 17});
-    test::forEachRowGuard(planes.y, y, 2, [&](const RowGuardedPlane<uint16_t>& guarded) {
-        Call k = plain;
-        k.y = guarded.base(), k.strideY = guarded.stride();
-        expectSameBlock(test::lanesOf(runKernel(k)), want, "Y guarded");
-    });
     const std::vector<RowExtent> c = {{r, x, x + 15}, {r + 1, x, x + 15}};
-    const RowGuardedPlane<int16_t> c1Copy(planes.c1, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
-    const RowGuardedPlane<int16_t> c2Copy(planes.c2, r, r + 1, x, x + 15, {}, x, GuardedBuffer::Placement::AgainstEnd);
-    test::forEachRowGuard(planes.c1, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
-        Call k = plain;
-        k.c1 = guarded.base(), k.c2 = c2Copy.base(), k.strideC = guarded.stride();
-        expectSameBlock(test::lanesOf(runKernel(k)), want, "C1 guarded");
-    });
-    test::forEachRowGuard(planes.c2, c, 2, [&](const RowGuardedPlane<int16_t>& guarded) {
-        Call k = plain;
-        k.c1 = c1Copy.base(), k.c2 = guarded.base(), k.strideC = guarded.stride();
-        expectSameBlock(test::lanesOf(runKernel(k)), want, "C2 guarded");
-    });
+    test::expectReadsWithinExtents(planes, planes.call(makePlanePosition(R, X), makePlanePosition(r, x)), y, c, c,
+                                   runKernel);
 }
 
 const ChromaWeights kWeights = {
