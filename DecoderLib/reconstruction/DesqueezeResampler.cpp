@@ -2,8 +2,8 @@
 // sample type, the knee-curve variant and the mode's filter. Each mode is one
 // straight-line path: the call's input rows are loaded, converted (and bent)
 // once into 8-lane vectors, every output row is an unrolled chain of
-// multiply-adds with broadcast weight constants, and nothing branches per
-// sample.
+// products with broadcast weight constants and their sums (never fused), and
+// nothing branches per sample.
 #include "reconstruction/DesqueezeResampler.h"
 
 #include <utility>

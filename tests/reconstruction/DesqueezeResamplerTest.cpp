@@ -19,7 +19,7 @@ using test::GuardedBuffer;
 
 // ---------------------------------------------------------------------------
 // Independent statement of the stored filters: per mode and output row, the
-// (input offset, weight) taps as printed.
+// (input offset, weight) taps as tabulated.
 
 struct Tap {
     int offset;
@@ -69,9 +69,9 @@ const ModeFilter& filterOf(int mode) {
 
 constexpr int kModes[] = {1, 2, 3, 4, 5, 6};
 
-// The printed taps are the normalised Lanczos-2 weights rounded to 5 decimals
+// The tabulated taps are the normalised Lanczos-2 weights rounded to 5 decimals
 // (6 for 8:5), the 9:5 filter one input row later; recompute them in double.
-TEST(DesqueezeWeights, PrintedTapsAreTheRoundedLanczosWeights) {
+TEST(DesqueezeWeights, TabulatedTapsAreTheRoundedLanczosWeights) {
     const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
     for (int mode : kModes) {
         const ModeFilter& f = filterOf(mode);
@@ -102,7 +102,7 @@ TEST(DesqueezeWeights, PrintedTapsAreTheRoundedLanczosWeights) {
 // ---------------------------------------------------------------------------
 // Scalar evaluation: the kernel's documented order (products in ascending
 // offset, accumulated from the first product), and a double-precision sum of
-// the printed weights for the "within 1" check.
+// the tabulated weights for the "within 1" check.
 
 template <class Sample>
 struct SampleRange;
@@ -237,7 +237,7 @@ const KneeCurve kTestCurve{0.93f, 11.0f, -3.0e-6f, 1.07f, -25.0f, 3000.0f, 9.0f}
 
 // Runs one call and checks the whole buffer against the scalar evaluation
 // (exact), every finite output row within 1 of the double-precision sum of
-// the printed weights (before saturation), and rows num … 4 untouched.
+// the tabulated weights (before saturation), and rows num … 4 untouched.
 template <class Sample>
 void checkCall(const Member<Sample>& member, TestPlane<Sample>& plane, int row, int minRow, int maxRow, int mode,
                const KneeCurve& curve, const char* what) {
