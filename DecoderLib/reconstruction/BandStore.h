@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "reconstruction/CellBlock.h"
+#include "reconstruction/SampleRanges.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -25,36 +26,16 @@ inline OutputRow outputRow(uint16_t* y, int16_t* c1, int16_t* c2, int32_t row, i
 
 namespace band {
 
-// Sample ranges of the outputs: Y unsigned, C1 and C2 signed.
-struct UnsignedSamples {
-    using Sample = uint16_t;
-    static constexpr float kMin = 0.0f;
-    static constexpr float kMax = 65535.0f;
-    static simd::Int256 pack(simd::Int256 a, simd::Int256 b) { return simd::packUSat32To16(a, b); }
-};
-struct SignedSamples {
-    using Sample = int16_t;
-    static constexpr float kMin = -32768.0f;
-    static constexpr float kMax = 32767.0f;
-    static simd::Int256 pack(simd::Int256 a, simd::Int256 b) { return simd::packSat32To16(a, b); }
-};
-
 // The 16 samples of one row in pixel order (pixel 2i from lane i of even,
-// pixel 2i + 1 from lane i of odd), each value rounded to nearest, ties to
-// even, and saturated to the sample range. The clamp comes first, in float,
-// so that values beyond the 32-bit range (±∞ included) store the nearest end
-// of the range, as smaller out-of-range values do, instead of the
-// conversion's −2^31; NaN stores the minimum.
+// pixel 2i + 1 from lane i of odd), each value clamped to the sample range
+// and rounded (roundClamped).
 template <class Samples>
 inline simd::Int256 roundPixels(simd::Float8 even, simd::Float8 odd) {
     using namespace simd;
-    const Float8 lo = broadcast<Float8>(Samples::kMin);
-    const Float8 hi = broadcast<Float8>(Samples::kMax);
-    const auto clamp = [&](Float8 v) { return min(max(v, lo), hi); };  // max gives lo on NaN
     // Per 128-bit half: {e0 o0 e1 o1 | e4 o4 e5 o5} and {e2 o2 e3 o3 | e6 o6 e7 o7},
     // which the pack joins to pixels 0-7 in the low half and 8-15 in the high half.
-    const Int256 first = toIntRound(clamp(unpackLo(even, odd)));
-    const Int256 second = toIntRound(clamp(unpackHi(even, odd)));
+    const Int256 first = roundClamped<Samples>(unpackLo(even, odd));
+    const Int256 second = roundClamped<Samples>(unpackHi(even, odd));
     return Samples::pack(first, second);
 }
 

@@ -10,6 +10,7 @@
 
 #include "reconstruction/DesqueezeWeights.h"
 #include "reconstruction/SampleConversions.h"
+#include "reconstruction/SampleRanges.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -18,24 +19,16 @@ namespace {
 using namespace simd;
 
 // Y: unsigned samples, luma knee form, unsigned saturation.
-struct UnsignedSamples {
-    using Sample = uint16_t;
-    static constexpr float kMin = 0.0f;
-    static constexpr float kMax = 65535.0f;
+struct UnsignedRows : UnsignedSamples {
     static Float8 load(const Sample* p) { return loadSamplesU16(p); }
     static Float8 bend(Float8 v, const KneeCurveParams& curve) { return kneeLuma(v, curve); }
-    static Int128 pack(Int128 lanes0to3, Int128 lanes4to7) { return packUSat32To16(lanes0to3, lanes4to7); }
     static uint16_t* row(ResampledRows* out, int i) { return out->unsignedRow(i); }
 };
 
 // C1, C2: signed samples, chroma knee form, signed saturation.
-struct SignedSamples {
-    using Sample = int16_t;
-    static constexpr float kMin = -32768.0f;
-    static constexpr float kMax = 32767.0f;
+struct SignedRows : SignedSamples {
     static Float8 load(const Sample* p) { return loadSamplesS16(p); }
     static Float8 bend(Float8 v, const KneeCurveParams& curve) { return kneeChroma(v, curve); }
-    static Int128 pack(Int128 lanes0to3, Int128 lanes4to7) { return packSat32To16(lanes0to3, lanes4to7); }
     static int16_t* row(ResampledRows* out, int i) { return out->signedRow(i); }
 };
 
@@ -82,12 +75,9 @@ VANTORIX_SIMD_INLINE Float8 rowSum(const Float8* v) {
 // range and stores them as 8 samples at dst.
 template <class Samples, bool kCurve>
 VANTORIX_SIMD_INLINE void storeSamples(typename Samples::Sample* dst, Float8 s) {
-    if constexpr (kCurve) {
-        // Only bent inputs can reach ±2^31, ±∞ or NaN; the clamp keeps their
-        // saturation on the right side (max sends NaN to the minimum).
-        s = min(max(s, broadcast<Float8>(Samples::kMin)), broadcast<Float8>(Samples::kMax));
-    }
-    const Int256 rounded = toIntRound(s);
+    // Only bent inputs can reach ±2^31, ±∞ or NaN: the plain members' sums of
+    // 16-bit samples stay far inside the 32-bit range, and the pack saturates.
+    const Int256 rounded = kCurve ? roundClamped<Samples>(s) : toIntRound(s);
     store(dst, Samples::pack(extractHalf(rounded, 0), extractHalf(rounded, 1)));
 }
 
@@ -142,22 +132,22 @@ void resample(ResampledRows* out, const typename Samples::Sample* src, int32_t s
 
 void resampleRowsU16(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
                      int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
-    resample<UnsignedSamples, false>(out, src, stride, row, minRow, maxRow, mode, curve);
+    resample<UnsignedRows, false>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsU16Curve(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
                           int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
-    resample<UnsignedSamples, true>(out, src, stride, row, minRow, maxRow, mode, curve);
+    resample<UnsignedRows, true>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsS16(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
                      int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
-    resample<SignedSamples, false>(out, src, stride, row, minRow, maxRow, mode, curve);
+    resample<SignedRows, false>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsS16Curve(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
                           int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
-    resample<SignedSamples, true>(out, src, stride, row, minRow, maxRow, mode, curve);
+    resample<SignedRows, true>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 }  // namespace vantorix::reconstruction
