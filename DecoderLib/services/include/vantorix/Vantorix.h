@@ -72,9 +72,11 @@ enum ReconstructionMethod : uint8_t {
     WeightedLumaRatio = 3,
 };
 
-// Rebuilds full-resolution C1, C2 (and a Y copy or knee-bent Y) for rows
-// [firstRow, firstRow + rowCount) from planes with one C1 and one C2 sample
-// per 2x2 cell; WeightedLumaRatio writes one row earlier, [firstRow − 1,
+// Rebuilds full-resolution C1, C2 for rows [firstRow, firstRow + rowCount)
+// from planes with one C1 and one C2 sample per 2x2 cell; the two luma-ratio
+// methods also write yOut (a copy of Y, or its knee-curve image when the
+// state's flags have KneeCurveOnPlanes), Guided leaves it alone.
+// WeightedLumaRatio writes one row earlier, [firstRow − 1,
 // firstRow + rowCount − 1), plus the margin row below the active area in the
 // band that ends it. width: row pitch of Y and of the three outputs. The
 // kernels read around the cells they use: the planes carry borders.
