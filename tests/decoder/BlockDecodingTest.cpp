@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
+#include "decoder/DequantReference.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
@@ -67,11 +68,7 @@ const Member& member(CodingProfile profile, int scale) {
     throw std::logic_error("no member");
 }
 
-// floor((factor * value + 2^15) / 2^16) modulo 2^16, the factor unsigned.
-int16_t expectedDequant(uint32_t factor, int32_t value) {
-    const __int128 rounded = static_cast<__int128>(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using test::reference::dequantised;
 
 BitReader readerOver(const tools::EncodedStreams& streams, int count = 4) {
     BitReader reader;
@@ -187,9 +184,9 @@ void decodeAndCheck(const CodedJob& job, const Member& m, const std::vector<uint
             const int size = count ? count : 1;
             std::vector<int16_t> block(size + kGuard, kNoise);
             std::vector<int16_t> want = block;
-            want[0] = expectedDequant(factors[0], values[0]);
+            want[0] = dequantised(factors[0], values[0]);
             for (int p = 1; p < std::min<int>(count, static_cast<int>(values.size())); ++p)
-                if (values[p] != 0) want[scan[p]] = expectedDequant(factors[scan[p]], values[p]);
+                if (values[p] != 0) want[scan[p]] = dequantised(factors[scan[p]], values[p]);
 
             int32_t& chain = chains[luma ? 0 : b - 1];
             const int32_t result = (luma ? m.luma : m.chroma)(block.data(), factors.data(), reader, chain);
@@ -259,7 +256,7 @@ TEST(BlockDecoding, LoneEobAndDcChain) {
     // on as a predictor after an overrun).
     EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, StreamOverrun)),
               static_cast<int32_t>(0x7fffffffu + 8191u));
-    EXPECT_EQ(block[0], expectedDequant(3 * 65536, static_cast<int32_t>(0x7fffffffu + 8191u)));
+    EXPECT_EQ(block[0], dequantised(3 * 65536, static_cast<int32_t>(0x7fffffffu + 8191u)));
     EXPECT_EQ(readBits(reader, 12), HandBlock::kMarker);
 }
 
@@ -369,7 +366,7 @@ TEST(BlockDecoding, DequantisedValuesKeepTheirLow16Bits) {
         {40 * 65536, 1000, static_cast<int16_t>(40000 - 65536)},
         {0x80000000u, 1, -32768},
         {0x80000000u, -1, -32768},
-        {0xffffffffu, 4095, static_cast<int16_t>(expectedDequant(0xffffffffu, 4095))},
+        {0xffffffffu, 4095, static_cast<int16_t>(dequantised(0xffffffffu, 4095))},
         {0x8000, 1, 1},  // 0.5 rounds up
         {0x8000, -1, 0},  // -0.5 rounds up too
     };
@@ -385,7 +382,7 @@ TEST(BlockDecoding, DequantisedValuesKeepTheirLow16Bits) {
         int16_t block[64] = {};
         decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, 0);
         EXPECT_EQ(block[tools::squareScan(8)[1]], c.stored) << c.factor << " x " << c.value;
-        EXPECT_EQ(c.stored, expectedDequant(c.factor, c.value));
+        EXPECT_EQ(c.stored, dequantised(c.factor, c.value));
     }
 }
 
@@ -650,7 +647,7 @@ int32_t plainDecode(PlainReader& r, int16_t* block, const uint32_t* dequant, con
     if (r.position > r.end[r.current]) return StreamOverrun;
     const int32_t dc = int32_t(uint32_t(predictor) + uint32_t(extended(r.in.bits(r.position, category), category)));
     r.position += category;
-    block[0] = expectedDequant(dequant[0], dc);
+    block[0] = dequantised(dequant[0], dc);
     int32_t result = dc;
     const bool dcOnly = scan.empty();
     for (int p = 0;;) {
@@ -669,7 +666,7 @@ int32_t plainDecode(PlainReader& r, int16_t* block, const uint32_t* dequant, con
         p += symbol->run + 1;
         if (!dcOnly) {
             if (p >= count) break;
-            if (value != 0) block[scan[p]] = expectedDequant(dequant[scan[p]], value);
+            if (value != 0) block[scan[p]] = dequantised(dequant[scan[p]], value);
         }
         const int t = partition[p];
         if (t >= limit) break;
@@ -797,7 +794,7 @@ int32_t plainDecodeSingle(PlainBits in, uint64_t& position, uint64_t end, int16_
     if (position > end) return StreamOverrun;
     const int32_t dc = int32_t(uint32_t(predictor) + uint32_t(extended(in.bits(position, category), category)));
     position += category;
-    block[0] = expectedDequant(dequant[0], dc);
+    block[0] = dequantised(dequant[0], dc);
     for (int p = 0;;) {
         const tools::AcCodeItem* symbol = in.acSymbol(position);
         if (!symbol) return StreamOverrun;
@@ -808,7 +805,7 @@ int32_t plainDecodeSingle(PlainBits in, uint64_t& position, uint64_t end, int16_
         if (!scan) continue;                                       // DC-only form
         p = (p + symbol->run + 1) % int(scan->size());
         const int index = (*scan)[p];
-        if (index != 255 && value != 0) block[index] = expectedDequant(dequant[index], value);
+        if (index != 255 && value != 0) block[index] = dequantised(dequant[index], value);
     }
 }
 

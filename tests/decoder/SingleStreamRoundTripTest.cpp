@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoder/DequantReference.h"
 #include "decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/SingleStreamEncoder.h"
@@ -42,11 +43,7 @@ Encoded encodePicture(int width, int height, uint8_t quality, unsigned level, ui
     return e;
 }
 
-// floor((factor * value + 2^15) / 2^16) modulo 2^16.
-int16_t dequantised(uint32_t factor, int32_t value) {
-    const int64_t rounded = int64_t(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using test::reference::dequantised;
 
 // With the noise off the coefficient kernels give every quantised value
 // times its 16.16 factor, at Full, Half and Quarter the whole blocks, at
