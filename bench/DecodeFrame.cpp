@@ -25,8 +25,7 @@
 
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
-#include "encoder/MultiStreamEncoder.h"
-#include "encoder/SingleStreamEncoder.h"
+#include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
@@ -166,29 +165,15 @@ struct EncodedProfile {
     int quality = 0;
 };
 
-// The largest scale a profile decodes into planes, at which it is encoded.
-DecodeScale referenceScale(P profile) {
-    return profile == P::SingleStream ? DecodeScale::Full : tools::multiStreamReferenceScale(profile);
-}
-
 tools::EncodedFrame encodeAt(P profile, int quality, std::unique_ptr<FrameHeader>& header) {
-    const bool single = profile == P::SingleStream;
-    header = single ? tools::makeSingleStreamHeader(uint8_t(quality), 0)
-                    : tools::makeFrameHeader(profile, uint8_t(quality), 0);
+    header = tools::makeProfileHeader(profile, uint8_t(quality), 0);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
-    decoder::prepareDecodeConstants(&constants, referenceScale(profile), header.get(), &options);
-    if (single) {
-        tools::SingleStreamOptions encoding;
-        encoding.rowsPerJob = 8;
-        return tools::encodeSingleStream(
-            tools::quantisePicture(picture(), tools::singleStreamGeometry(), constants), encoding);
-    }
-    tools::MultiStreamOptions encoding;
+    decoder::prepareDecodeConstants(&constants, tools::referenceScale(profile), header.get(), &options);
+    tools::JobOptions encoding;
     encoding.rowsPerJob = 8;
-    return tools::encodeMultiStream(
-        profile, tools::quantisePicture(picture(), tools::multiStreamGeometry(profile), constants), encoding);
+    return tools::encodePicture(profile, picture(), constants, encoding);
 }
 
 // The profile encoded at the quality whose size comes closest to the JPEG's
@@ -291,9 +276,9 @@ const int registered = [] {
                              {"/coefficients", true, false, true}};
     for (const int quality : kJpegQualities)
         for (const auto& p : profiles)
-            for (int s = int(referenceScale(p.profile)); s < 4; ++s)
+            for (int s = int(tools::referenceScale(p.profile)); s < 4; ++s)
                 for (const Series& x : series) {
-                    if (x.largestOnly && s != int(referenceScale(p.profile))) continue;
+                    if (x.largestOnly && s != int(tools::referenceScale(p.profile))) continue;
                     const std::string name = std::string("DecodeFrame/") + p.name + "/" + scales[s] + "/q" +
                                              std::to_string(quality) + x.name;
                     benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, p.profile, DecodeScale(s), quality,

@@ -3,14 +3,14 @@
 // roundChroma), at the block's coded size or reduced to its output size.
 //
 // Every member is an inline function so that the decode kernels, one template
-// per (profile, scale), can inline the member their shape needs (or pass it
-// as a template argument). Common contract:
+// per (profile, scale), inline the member their shape needs. Common contract:
 //   out          first sample of the block; row y starts at out + y * strideBytes
 //                bytes. Exactly W_out samples are written in each of the H_out
 //                rows, nothing else.
 //   strideBytes  distance between output rows in bytes (2 * yStride or 2 * cStride).
-//   coeffs       the block, column by column (index u * H + v); never written,
-//                and only the indices listed per member are read.
+//   coeffs       the block, column by column (index u * H + v); never written.
+//                The samples depend only on the indices listed per member (a
+//                reduced member may load others beside them, within the block).
 //   hScale,      the block's TransformScaleTable rows (lumaScaleRows /
 //   vScale       chromaScaleRows); multi-stream members only.
 // Any 16-bit coefficient values are accepted; out-of-range results saturate
@@ -29,14 +29,6 @@
 #include "decoder/TransformScaleTable.h"
 
 namespace vantorix::decoder {
-
-// Function types of the members, for kernels that take a member as a value.
-using MultiStreamLumaTransform = void (*)(uint16_t* out, int32_t strideBytes, const int16_t* coeffs,
-                                          const float* hScale, const float* vScale);
-using MultiStreamChromaTransform = void (*)(int16_t* out, int32_t strideBytes, const int16_t* coeffs,
-                                            const float* hScale, const float* vScale);
-using SingleStreamLumaTransform = void (*)(uint16_t* out, int32_t strideBytes, const int16_t* coeffs);
-using SingleStreamChromaTransform = void (*)(int16_t* out, int32_t strideBytes, const int16_t* coeffs);
 
 // ---------------------------------------------------------------------------
 // Multi-stream members: separable, the row and column prescales (with the

@@ -110,18 +110,6 @@ struct Butterfly2 {
     }
 };
 
-// A single point: the column pass of blocks one row high.
-struct OnePoint {
-    static constexpr int inputs = 1;
-    static constexpr int outputs = 1;
-    static constexpr uint32_t reads = 0x1;
-
-    template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
-        o[0] = x[0];
-    }
-};
-
 // Orthonormal 12-point inverse DCT for inputs prescaled by P12 (DC gain 2,
 // input k gain 2 cos(k pi / 24)).
 struct Butterfly12 {

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
+#include "decoder/DequantReference.h"
+#include "decoder/SingleStreamBlockDecoding.h"
+#include "encoder/BitWriter.h"
+#include "encoder/CoefficientCodes.h"
 #include "encoder/MultiStreamWriter.h"
 #include "support/BlockDecoderFunctions.h"
 #include "support/GuardedStreams.h"
@@ -64,11 +68,7 @@ const Member& member(CodingProfile profile, int scale) {
     throw std::logic_error("no member");
 }
 
-// floor((factor * value + 2^15) / 2^16) modulo 2^16, the factor unsigned.
-int16_t expectedDequant(uint32_t factor, int32_t value) {
-    const __int128 rounded = static_cast<__int128>(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using test::reference::dequantised;
 
 BitReader readerOver(const tools::EncodedStreams& streams, int count = 4) {
     BitReader reader;
@@ -184,9 +184,9 @@ void decodeAndCheck(const CodedJob& job, const Member& m, const std::vector<uint
             const int size = count ? count : 1;
             std::vector<int16_t> block(size + kGuard, kNoise);
             std::vector<int16_t> want = block;
-            want[0] = expectedDequant(factors[0], values[0]);
+            want[0] = dequantised(factors[0], values[0]);
             for (int p = 1; p < std::min<int>(count, static_cast<int>(values.size())); ++p)
-                if (values[p] != 0) want[scan[p]] = expectedDequant(factors[scan[p]], values[p]);
+                if (values[p] != 0) want[scan[p]] = dequantised(factors[scan[p]], values[p]);
 
             int32_t& chain = chains[luma ? 0 : b - 1];
             const int32_t result = (luma ? m.luma : m.chroma)(block.data(), factors.data(), reader, chain);
@@ -256,7 +256,7 @@ TEST(BlockDecoding, LoneEobAndDcChain) {
     // on as a predictor after an overrun).
     EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, StreamOverrun)),
               static_cast<int32_t>(0x7fffffffu + 8191u));
-    EXPECT_EQ(block[0], expectedDequant(3 * 65536, static_cast<int32_t>(0x7fffffffu + 8191u)));
+    EXPECT_EQ(block[0], dequantised(3 * 65536, static_cast<int32_t>(0x7fffffffu + 8191u)));
     EXPECT_EQ(readBits(reader, 12), HandBlock::kMarker);
 }
 
@@ -366,7 +366,7 @@ TEST(BlockDecoding, DequantisedValuesKeepTheirLow16Bits) {
         {40 * 65536, 1000, static_cast<int16_t>(40000 - 65536)},
         {0x80000000u, 1, -32768},
         {0x80000000u, -1, -32768},
-        {0xffffffffu, 4095, static_cast<int16_t>(expectedDequant(0xffffffffu, 4095))},
+        {0xffffffffu, 4095, static_cast<int16_t>(dequantised(0xffffffffu, 4095))},
         {0x8000, 1, 1},  // 0.5 rounds up
         {0x8000, -1, 0},  // -0.5 rounds up too
     };
@@ -382,7 +382,7 @@ TEST(BlockDecoding, DequantisedValuesKeepTheirLow16Bits) {
         int16_t block[64] = {};
         decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, 0);
         EXPECT_EQ(block[tools::squareScan(8)[1]], c.stored) << c.factor << " x " << c.value;
-        EXPECT_EQ(c.stored, expectedDequant(c.factor, c.value));
+        EXPECT_EQ(c.stored, dequantised(c.factor, c.value));
     }
 }
 
@@ -588,6 +588,269 @@ TEST(BlockDecoding, SideInformationPastTheEndIsFollowedSafely) {
     for (int i = 0; i < 3; ++i) {
         readBits(reader, 24);
         EXPECT_EQ((decodeBlock<P::MultiStream8x8, S::Full, C::Luma>(block, factors.data(), reader, 0)), StreamOverrun);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Symbol soups: streams of valid codes in no particular order (runs past a
+// block's end, symbols after its last position, ZRL across the bands, blocks
+// without EOB, streams cut anywhere), which no encoder writes. Every member
+// must agree, block by block, with a plain reading of the rules that takes
+// the bits one at a time from memory and matches them against the encoder's
+// code lists: the same result, the same block, and the same resting place of
+// every stream.
+
+// Bit-by-bit reading: bit p is bit 7 - p mod 8 of byte p / 8 of base.
+struct PlainBits {
+    const uint8_t* base;
+    int bit(uint64_t p) const { return (base[p >> 3] >> (7 - (p & 7))) & 1; }
+    uint32_t bits(uint64_t p, int n) const {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 1 | uint32_t(bit(p + i));
+        return v;
+    }
+    // The category of the DC code at p (its length in `length`), -1 for none.
+    int dcCategory(uint64_t p, int& length) const {
+        for (const tools::DcCodeItem& item : tools::dcCodeList())
+            if (bits(p, item.code.length) == item.code.bits) {
+                length = item.code.length;
+                return item.category;
+            }
+        return -1;
+    }
+    const tools::AcCodeItem* acSymbol(uint64_t p) const {
+        for (const tools::AcCodeItem& item : tools::acCodeList())
+            if (bits(p, item.code.length) == item.code.bits) return &item;
+        return nullptr;
+    }
+};
+
+int32_t extended(uint32_t v, int s) { return s == 0 ? 0 : (v >> (s - 1)) ? int32_t(v) : int32_t(v) - ((1 << s) - 1); }
+
+// The multi-stream reader as positions: where each stream resumes, where it
+// ends, and which one is being read.
+struct PlainReader {
+    PlainBits in;
+    uint64_t resume[4], end[4];
+    uint64_t position;
+    int current = 0;
+};
+
+// decodeBlockCoefficients as the rules state it (an invalid code, which the
+// module treats as a stream error, consumes nothing and fails the block).
+int32_t plainDecode(PlainReader& r, int16_t* block, const uint32_t* dequant, const std::vector<uint8_t>& scan,
+                    const std::vector<int8_t>& partition, int count, int limit, int32_t predictor) {
+    int length = 0;
+    const int category = r.in.dcCategory(r.position, length);
+    if (category < 0) return StreamOverrun;
+    r.position += length;
+    if (r.position > r.end[r.current]) return StreamOverrun;
+    const int32_t dc = int32_t(uint32_t(predictor) + uint32_t(extended(r.in.bits(r.position, category), category)));
+    r.position += category;
+    block[0] = dequantised(dequant[0], dc);
+    int32_t result = dc;
+    const bool dcOnly = scan.empty();
+    for (int p = 0;;) {
+        const tools::AcCodeItem* symbol = r.in.acSymbol(r.position);
+        if (!symbol) {
+            result = StreamOverrun;
+            break;
+        }
+        const int32_t value = extended(r.in.bits(r.position + symbol->code.length, symbol->category), symbol->category);
+        r.position += symbol->code.length + symbol->category;
+        if (r.position > r.end[r.current]) {
+            result = StreamOverrun;
+            break;
+        }
+        if (symbol->run == 0 && symbol->category == 0) break;  // EOB
+        p += symbol->run + 1;
+        if (!dcOnly) {
+            if (p >= count) break;
+            if (value != 0) block[scan[p]] = dequantised(dequant[scan[p]], value);
+        }
+        const int t = partition[p];
+        if (t >= limit) break;
+        if (t != r.current) {
+            r.resume[r.current] = r.position;
+            r.current = t;
+            r.position = r.resume[t];
+        }
+    }
+    if (r.current != 0) {
+        r.resume[r.current] = r.position;
+        r.current = 0;
+        r.position = r.resume[0];
+    }
+    return result;
+}
+
+// Random valid symbols: DC codes, EOB, ZRL and AC symbols, each with random
+// value bits.
+void putSoup(tools::BitWriter& out, std::mt19937& random, int symbols) {
+    const std::vector<tools::AcCodeItem>& list = tools::acCodeList();
+    for (int i = 0; i < symbols; ++i) {
+        const unsigned kind = random() % 10;
+        if (kind < 2) {
+            const int category = int(random() % 14);
+            out.put(tools::dcCode(category));
+            out.put(random() & ((1u << category) - 1), category);
+        } else if (kind < 5) {
+            out.put(tools::eobCode());
+        } else if (kind < 6) {
+            out.put(tools::zrlCode());
+        } else {
+            const tools::AcCodeItem& item = list[random() % list.size()];
+            out.put(item.code);
+            out.put(random() & ((1u << item.category) - 1), item.category);
+        }
+    }
+}
+
+// Loosely block-shaped: a DC code, a few symbols, mostly an EOB, and some
+// raw bits (side information) between them.
+std::vector<uint8_t> blockSoup(std::mt19937& random, int blocks, int symbols, int rawBits) {
+    tools::BitWriter out;
+    for (int b = 0; b < blocks; ++b) {
+        const int category = int(random() % 14);
+        out.put(tools::dcCode(category));
+        out.put(random() & ((1u << category) - 1), category);
+        putSoup(out, random, int(random() % (symbols + 1)));
+        if (random() % 8) out.put(tools::eobCode());
+        if (random() % 4 == 0) out.put(static_cast<uint32_t>(random()), int(random() % (rawBits + 1)));
+    }
+    return out.bytes(random() & 1);
+}
+
+TEST(BlockDecoding, MembersAgreeWithAPlainReadingOnSymbolSoups) {
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 1200; ++trial) {
+        const Member& m = members()[1 + random() % (members().size() - 1)];
+        if (m.profile == P::MultiStream12x6 && m.scale == 0) continue;  // no defined scan or partition
+        const tools::BlockLayout layouts[2] = {tools::lumaBlockLayout(m.profile), tools::chromaBlockLayout(m.profile)};
+        // Stream 0 shaped like blocks, streams 1 to 3 symbols only; some
+        // absent, some cut short; random bytes after each.
+        std::vector<uint8_t> bytes;
+        uint32_t offsets[4], sizes[4];
+        for (int k = 0; k < 4; ++k) {
+            std::vector<uint8_t> stream;
+            if (k == 0) {
+                stream = blockSoup(random, 40, 4, 20);
+            } else {
+                tools::BitWriter out;
+                putSoup(out, random, 20 + int(random() % 300));
+                stream = out.bytes(random() & 1);
+            }
+            if (random() % 12 == 0) stream.clear();
+            if (!stream.empty() && random() % 10 == 0) stream.resize(random() % stream.size());
+            offsets[k] = stream.empty() ? uint32_t(random() % 3) : uint32_t(bytes.size());
+            sizes[k] = uint32_t(stream.size());
+            bytes.insert(bytes.end(), stream.begin(), stream.end());
+            for (int i = 0; i < 16; ++i) bytes.push_back(uint8_t(random()));
+        }
+        const int streams = 1 + int(random() % 4);
+        BitReader reader;
+        initBitReader(reader, bytes.data(), streams, offsets, sizes);
+        PlainReader plain{{bytes.data()}, {}, {}, 0};
+        for (int k = 0; k < 4; ++k) {
+            const bool present = k < streams && sizes[k] != 0;
+            plain.resume[k] = present ? 8 * uint64_t{offsets[k]} : 0;
+            plain.end[k] = present ? 8 * (uint64_t{offsets[k]} + sizes[k]) : 0;
+        }
+        plain.position = plain.resume[0];
+        std::vector<uint32_t> factors(144);
+        for (uint32_t& f : factors) f = static_cast<uint32_t>(random());
+        int32_t chains[2] = {int32_t(random()), int32_t(random())};
+        for (int b = 0; b < 24; ++b) {
+            const bool luma = b % 4 < 2;
+            std::vector<int16_t> want(160, kNoise), got(160, kNoise);
+            int32_t& chain = chains[luma ? 0 : 1];
+            const int32_t expected = plainDecode(plain, want.data(), factors.data(), luma ? m.lumaScan : m.chromaScan,
+                                                 layouts[luma ? 0 : 1].partition,
+                                                 luma ? m.lumaCount : m.chromaCount, 4 - m.scale, chain);
+            const int32_t result = (luma ? m.luma : m.chroma)(got.data(), factors.data(), reader, chain);
+            ASSERT_EQ(result, expected) << m.name << " trial " << trial << " block " << b;
+            if (result == StreamOverrun) break;  // a kernel reads nothing more
+            ASSERT_EQ(got, want) << m.name << " trial " << trial << " block " << b;
+            ASSERT_EQ(bitPosition(reader), plain.position) << m.name << " trial " << trial << " block " << b;
+            for (int k = 1; k < 4; ++k) ASSERT_EQ(reader.startBit[k], plain.resume[k]) << m.name << " stream " << k;
+            chain = result;
+            if (b % 4 == 3) {
+                const int count = int(random() % 25);
+                ASSERT_EQ(readBits(reader, unsigned(count)), plain.in.bits(plain.position, count));
+                plain.position += count;
+            }
+        }
+    }
+}
+
+// The single-stream decoder on soups: positions wrap modulo the block's
+// positions, ZP4Eighth drops what it marks, only EOB ends a block.
+int32_t plainDecodeSingle(PlainBits in, uint64_t& position, uint64_t end, int16_t* block, const uint32_t* dequant,
+                          const std::vector<uint8_t>* scan, int32_t predictor) {
+    int length = 0;
+    const int category = in.dcCategory(position, length);
+    if (category < 0) return StreamOverrun;
+    position += length;
+    if (position > end) return StreamOverrun;
+    const int32_t dc = int32_t(uint32_t(predictor) + uint32_t(extended(in.bits(position, category), category)));
+    position += category;
+    block[0] = dequantised(dequant[0], dc);
+    for (int p = 0;;) {
+        const tools::AcCodeItem* symbol = in.acSymbol(position);
+        if (!symbol) return StreamOverrun;
+        const int32_t value = extended(in.bits(position + symbol->code.length, symbol->category), symbol->category);
+        position += symbol->code.length + symbol->category;
+        if (position > end) return StreamOverrun;
+        if (symbol->run == 0 && symbol->category == 0) return dc;  // EOB
+        if (!scan) continue;                                       // DC-only form
+        p = (p + symbol->run + 1) % int(scan->size());
+        const int index = (*scan)[p];
+        if (index != 255 && value != 0) block[index] = dequantised(dequant[index], value);
+    }
+}
+
+TEST(BlockDecoding, SingleStreamFormsAgreeWithAPlainReadingOnSymbolSoups) {
+    const std::vector<uint8_t> z8 = tools::zigzagScan8(), zp4 = tools::zigzagPairScan4();
+    std::vector<uint8_t> zp4Eighth = zp4;  // row 0, columns 0, 1, 3, 5, 7
+    for (uint8_t& index : zp4Eighth)
+        if (!(index % 4 == 0 && (index / 4 == 0 || index / 4 % 2 == 1))) index = 255;
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 1200; ++trial) {
+        std::vector<uint8_t> bytes = blockSoup(random, 40, 40, 24);
+        if (random() % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
+        const uint32_t size = uint32_t(bytes.size());
+        for (int i = 0; i < 40; ++i) bytes.push_back(uint8_t(random()));
+        SingleStreamReader reader = startSingleStreamReader(bytes.data(), 0, size);
+        uint64_t position = 0;
+        std::vector<uint32_t> factors(64);
+        for (uint32_t& f : factors) f = static_cast<uint32_t>(random());
+        int32_t predictor = int32_t(random());
+        for (int b = 0; b < 40; ++b) {
+            std::vector<int16_t> want(80, kNoise), got(80, kNoise);
+            const unsigned form = random() % 4;  // luma, colour difference, at Eighth, DC only
+            const std::vector<uint8_t>* scans[4] = {&z8, &zp4, &zp4Eighth, nullptr};
+            const int32_t expected = plainDecodeSingle(PlainBits{bytes.data()}, position, 8 * uint64_t{size},
+                                                       want.data(), factors.data(), scans[form], predictor);
+            int32_t result;
+            switch (form) {
+                case 0: result = decodeBlockSingleStream<64, false>(got.data(), factors.data(), reader, z8.data(), predictor); break;
+                case 1: result = decodeBlockSingleStream<32, false>(got.data(), factors.data(), reader, zp4.data(), predictor); break;
+                case 2:
+                    result = decodeBlockSingleStream<32, true>(got.data(), factors.data(), reader, zp4Eighth.data(), predictor);
+                    break;
+                default: result = decodeDcOnlyBlockSingleStream(got.data(), factors.data(), reader, predictor); break;
+            }
+            ASSERT_EQ(result, expected) << "trial " << trial << " block " << b << " form " << form;
+            if (result == StreamOverrun) break;
+            ASSERT_EQ(got, want) << "trial " << trial << " block " << b << " form " << form;
+            ASSERT_EQ(reader.position(), position) << "trial " << trial << " block " << b;
+            predictor = result;
+            if (random() % 3 == 0) {  // side information: at most 24 bits, always in the window
+                const unsigned count = unsigned(random() % 25);
+                ASSERT_EQ(reader.take(count), PlainBits{bytes.data()}.bits(position, int(count)));
+                position += count;
+            }
+        }
     }
 }
 

@@ -100,6 +100,26 @@ TEST(KernelSelection, MultiStreamCells) {
         }
 }
 
+// The SingleStream cells: three distinct members at Full, whose output blocks
+// are smoothed, and one member in all three columns below it, so that the
+// side-information level never changes the kernel there.
+TEST(KernelSelection, SingleStreamCells) {
+    for (int s = 0; s < 4; ++s) {
+        const DecodeKernel* row = kSingleStreamPixelKernels[s];
+        if (s == 0) {
+            EXPECT_NE(row[0], row[1]);
+            EXPECT_NE(row[1], row[2]);
+            EXPECT_NE(row[0], row[2]);
+        } else {
+            EXPECT_EQ(row[0], row[1]) << s;
+            EXPECT_EQ(row[0], row[2]) << s;
+        }
+        EXPECT_NE(row[0], refuseDecode);
+        EXPECT_NE(kSingleStreamCoefficientKernels[s], refuseDecode);
+        EXPECT_NE(kSingleStreamCoefficientKernels[s], row[0]);
+    }
+}
+
 // Through the loaded module: never null for any profile byte, any scale and
 // any flags; what the tables do not hold gets one kernel that reads and
 // writes nothing and returns false.

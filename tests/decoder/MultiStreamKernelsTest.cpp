@@ -127,6 +127,21 @@ std::vector<std::vector<uint8_t>> streamsOf(const tools::EncodedFrame& frame) {
     return {frame.jobs[0].streams.begin(), frame.jobs[0].streams.end()};
 }
 
+std::vector<std::vector<uint8_t>> streamsOf(const tools::MultiStreamWriter& writer) {
+    std::vector<std::vector<uint8_t>> bytes;
+    for (int k = 0; k < 4; ++k) bytes.push_back(writer.streamBytes(k));
+    return bytes;
+}
+
+// Constants whose every 16.16 factor is 1.0, without noise: a stored
+// coefficient is the coded value itself.
+DecodeConstants unitConstants() {
+    DecodeConstants constants;
+    std::memset(&constants, 0, sizeof constants);
+    for (int i = 0; i < 144; ++i) constants.lumaDequantFixed[i] = constants.chromaDequantFixed[i] = 0x10000;
+    return constants;
+}
+
 // Checks every byte the kernel may have written against the expected job.
 void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberSpec& spec, const CodedJob& coded, bool pixels,
                    const char* what) {
@@ -290,9 +305,7 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
 // are consumed, the low 32 bits stored, the bytes past the fourth 0.
 TEST(MultiStreamKernelEdges, SideInformationBeyondThirtyTwoBits) {
     auto header = tools::makeFrameHeader(P::MultiStream8x8, 0, 0);
-    DecodeConstants constants;
-    std::memset(&constants, 0, sizeof constants);
-    for (int i = 0; i < 144; ++i) constants.lumaDequantFixed[i] = constants.chromaDequantFixed[i] = 0x10000;
+    const DecodeConstants constants = unitConstants();
     tools::MultiStreamWriter writer(4);
     int32_t chains[3] = {0, 0, 0};
     for (int mb = 0; mb < 2; ++mb) {
@@ -305,9 +318,7 @@ TEST(MultiStreamKernelEdges, SideInformationBeyondThirtyTwoBits) {
         writer.putBits(0, 0xa, 4);
         writer.putBits(0, 0x12345678u + uint32_t(mb), 32);
     }
-    std::vector<std::vector<uint8_t>> bytes;
-    for (int k = 0; k < 4; ++k) bytes.push_back(writer.streamBytes(k));
-    const test::GuardedStreams streams(bytes, 8);
+    const test::GuardedStreams streams(streamsOf(writer), 8);
     const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
     Outputs out(spec, 2, 1, 5);
     CodedJob coded;
@@ -327,9 +338,7 @@ TEST(MultiStreamKernelEdges, SideInformationBeyondThirtyTwoBits) {
 // give 18 and 18, C2 (0, 100) give 18 and -18 (factors of 1.0).
 TEST(MultiStreamKernelEdges, EighthScaleSamples) {
     auto header = tools::makeFrameHeader(P::MultiStream8x8, 0, 0);
-    DecodeConstants constants;
-    std::memset(&constants, 0, sizeof constants);
-    for (int i = 0; i < 144; ++i) constants.lumaDequantFixed[i] = constants.chromaDequantFixed[i] = 0x10000;
+    const DecodeConstants constants = unitConstants();
     tools::MultiStreamWriter writer(4);
     int32_t luma = 0, c1 = 0, c2 = 0;
     const int32_t lumaBlock[64] = {0};
@@ -338,9 +347,7 @@ TEST(MultiStreamKernelEdges, EighthScaleSamples) {
     writer.putBlock(tools::lumaBlockLayout(P::MultiStream8x8), lumaBlock, luma);
     writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c1Block, c1);
     writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c2Block, c2);
-    std::vector<std::vector<uint8_t>> bytes;
-    for (int k = 0; k < 4; ++k) bytes.push_back(writer.streamBytes(k));
-    const test::GuardedStreams streams(bytes, 8);
+    const test::GuardedStreams streams(streamsOf(writer), 8);
     const MemberSpec& spec = memberSpec(P::MultiStream8x8, 3);
     Outputs out(spec, 1, 1, 0);
     CodedJob coded;

@@ -14,10 +14,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "decoder/DequantReference.h"
 #include "decoder/EdgeSmoothingReference.h"
 #include "decoder/InverseTransform.h"
 #include "decoder/InverseTransformReference.h"
 #include "decoder/NoiseFill.h"
+#include "decoder/NoiseReference.h"
 #include "decoder/TransformScaleTable.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/MultiStreamEncoder.h"
@@ -84,28 +86,8 @@ inline int sideInfoBitsFor(CodingProfile profile, int level) {
     return 4 * level * (profile == CodingProfile::MultiStream12x12 ? 2 : 1);
 }
 
-// ---------------------------------------------------------------------------
-// Plain statements of the generator and the dequantisation.
-
-inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-// xoroshiro128+ (55, 14, 36).
-inline void stepGenerator(NoiseState& s) {
-    const uint64_t t = s.s1 ^ s.s0;
-    s.s0 = rotl(s.s0, 55) ^ t ^ (t << 14);
-    s.s1 = rotl(t, 36);
-}
-
-inline NoiseState advanced(NoiseState s, long steps) {
-    for (long i = 0; i < steps; ++i) stepGenerator(s);
-    return s;
-}
-
-// Low 16 bits of floor((factor * value + 2^15) / 2^16).
-inline int16_t dequantised(uint32_t factor, int32_t value) {
-    const __int128 rounded = static_cast<__int128>(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using reference::advanced;
+using reference::dequantised;
 
 // ---------------------------------------------------------------------------
 // Random sparse jobs.

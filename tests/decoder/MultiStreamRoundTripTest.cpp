@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <vector>
 
-#include "decoder/DecodeServices.h"
+#include "decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/TestPicture.h"
@@ -36,10 +35,8 @@ Encoded encodePicture(P profile, int width, int height, uint8_t quality, unsigne
     Encoded e;
     e.header = tools::makeFrameHeader(profile, quality, level);
     e.picture = tools::makeTestPicture(width, height, width / 2, height / 2, 5);
-    DecodeOptions options;
-    std::memset(&options, 0, sizeof options);
-    DecodeConstants constants;
-    prepareDecodeConstants(&constants, tools::multiStreamReferenceScale(profile), e.header.get(), &options);
+    const DecodeConstants constants =
+        test::prepareFrameDecoding(*e.header, tools::multiStreamReferenceScale(profile), true, false).constants;
     const tools::QuantisedPicture blocks = quantisePicture(e.picture, tools::multiStreamGeometry(profile), constants);
     tools::MultiStreamOptions encoding;
     encoding.rowsPerJob = rowsPerJob;
@@ -48,19 +45,6 @@ Encoded encodePicture(P profile, int width, int height, uint8_t quality, unsigne
     e.frame = encodeMultiStream(profile, blocks, encoding);
     e.packed = tools::packFrame(e.frame);
     return e;
-}
-
-// Decodes every job of the frame one after the other; false if one failed.
-bool decodeAll(const Encoded& e, tools::FrameJobs& jobs, DecodeScale scale, bool noise = false) {
-    DecodeOptions options;
-    std::memset(&options, 0, sizeof options);
-    options.noiseFillEnabled = noise;
-    DecodeConstants constants;
-    prepareDecodeConstants(&constants, scale, e.header.get(), &options);
-    const DecodeKernel kernel = selectDecodeKernel(jobs.pixels ? kDecodePixelOutput : 0, scale, e.header.get());
-    bool ok = true;
-    for (DecodeJob& job : jobs.jobs) ok = kernel(&job, &constants, e.packed.bytes.data()) && ok;
-    return ok;
 }
 
 template <typename T>
@@ -111,7 +95,7 @@ TEST(MultiStreamRoundTrip, SyntheticPictureAtQualityZero) {
         const Encoded e = encodePicture(c.profile, 1000, 504, 0, c.level, c.side, 8);
         const DecodeScale scale = tools::multiStreamReferenceScale(c.profile);
         tools::FrameJobs jobs = tools::makeFrameJobs(e.frame, e.packed, *e.header, scale, true);
-        ASSERT_TRUE(decodeAll(e, jobs, scale));
+        ASSERT_TRUE(test::decodeAll(*e.header, e.packed, jobs, scale));
         const Psnr psnr = psnrOf(e, jobs);
         EXPECT_GT(psnr.y, c.lumaDb) << "profile " << int(c.profile) << " level " << c.level;
         EXPECT_GT(psnr.c1, c.chromaDb) << "profile " << int(c.profile);
@@ -131,7 +115,8 @@ TEST(MultiStreamRoundTrip, StreamsDecodeAtEverySmallerScale) {
         const tools::OutputBlockDims full = tools::outputBlockDims(profile, DecodeScale(reference));
         for (int scale = reference + 1; scale < 4; ++scale) {
             tools::FrameJobs jobs = tools::makeFrameJobs(e.frame, e.packed, *e.header, DecodeScale(scale), true);
-            ASSERT_TRUE(decodeAll(e, jobs, DecodeScale(scale), true)) << int(profile) << " " << scale;
+            ASSERT_TRUE(test::decodeAll(*e.header, e.packed, jobs, DecodeScale(scale), true))
+                << int(profile) << " " << scale;
             const tools::OutputBlockDims d = tools::outputBlockDims(profile, DecodeScale(scale));
             // Output sample (r, c) covers the source area [c fx, (c + 1) fx) x
             // [r fy, (r + 1) fy), fractional at 12 -> 8.
@@ -164,21 +149,17 @@ TEST(MultiStreamKernels, ConcurrentJobsMatchSequentialOnes) {
         for (const bool pixels : {true, false}) {
             tools::FrameJobs sequential = tools::makeFrameJobs(e.frame, e.packed, *e.header, scale, pixels, 77);
             tools::FrameJobs concurrent = tools::makeFrameJobs(e.frame, e.packed, *e.header, scale, pixels, 77);
-            ASSERT_TRUE(decodeAll(e, sequential, scale, true));
+            ASSERT_TRUE(test::decodeAll(*e.header, e.packed, sequential, scale, true));
 
-            DecodeOptions options;
-            std::memset(&options, 0, sizeof options);
-            options.noiseFillEnabled = 1;
-            DecodeConstants constants;
-            prepareDecodeConstants(&constants, scale, e.header.get(), &options);
-            const DecodeKernel kernel = selectDecodeKernel(pixels ? kDecodePixelOutput : 0, scale, e.header.get());
+            const test::FrameDecoding decoding = test::prepareFrameDecoding(*e.header, scale, pixels, true);
             std::atomic<size_t> next{0};
             std::atomic<bool> ok{true};
             std::vector<std::thread> threads;
             for (int t = 0; t < 8; ++t)
                 threads.emplace_back([&] {
                     for (size_t k; (k = next.fetch_add(1)) < concurrent.jobs.size();)
-                        if (!kernel(&concurrent.jobs[k], &constants, e.packed.bytes.data())) ok = false;
+                        if (!decoding.kernel(&concurrent.jobs[k], &decoding.constants, e.packed.bytes.data()))
+                            ok = false;
                 });
             for (std::thread& thread : threads) thread.join();
             ASSERT_TRUE(ok);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "vantorix/DecodeRecords.h"
+
 namespace vantorix::test::reference {
 
 struct ReferenceGenerator {
@@ -20,6 +22,13 @@ struct ReferenceGenerator {
         return result;
     }
 };
+
+// A job's noise state after `steps` steps.
+inline NoiseState advanced(NoiseState state, long steps) {
+    ReferenceGenerator generator{{state.s0, state.s1}};
+    for (long i = 0; i < steps; ++i) generator.next();
+    return {generator.s[0], generator.s[1]};
+}
 
 inline int reduceNoiseByte(uint8_t x) {
     if (x == 0) return 0;

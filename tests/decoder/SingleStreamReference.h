@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "decoder/DequantReference.h"
 #include "decoder/NoiseReference.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
@@ -34,10 +35,7 @@ inline uint64_t noiseStep(NoiseState& state) {
     return output;
 }
 
-inline NoiseState advanced(NoiseState state, int steps) {
-    for (int i = 0; i < steps; ++i) noiseStep(state);
-    return state;
-}
+using reference::advanced;
 
 using reference::reduceNoiseByte;
 
@@ -119,11 +117,7 @@ inline void putBlock(tools::BitWriter& out, const SymbolBlock& block) {
     if (block.eob) out.put(tools::eobCode());
 }
 
-// floor((factor * value + 2^15) / 2^16) modulo 2^16.
-inline int16_t dequantised(uint32_t factor, int32_t value) {
-    const __int128 rounded = static_cast<__int128>(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using reference::dequantised;
 
 // Places a block's coefficients over what block holds: the DC value at
 // index 0, then each symbol at position (p + run + 1) mod M through scan

@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "decoder/DecodeServices.h"
+#include "decoder/DequantReference.h"
+#include "decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/SingleStreamEncoder.h"
 #include "encoder/TestPicture.h"
@@ -32,10 +32,7 @@ Encoded encodePicture(int width, int height, uint8_t quality, unsigned level, ui
     Encoded e;
     e.header = tools::makeSingleStreamHeader(quality, level);
     e.picture = tools::makeTestPicture(width, height, width / 2, height / 2, 9);
-    DecodeOptions options;
-    std::memset(&options, 0, sizeof options);
-    DecodeConstants constants;
-    prepareDecodeConstants(&constants, DecodeScale::Full, e.header.get(), &options);
+    const DecodeConstants constants = test::prepareFrameDecoding(*e.header, DecodeScale::Full, true, false).constants;
     e.blocks = quantisePicture(e.picture, tools::singleStreamGeometry(), constants);
     tools::SingleStreamOptions encoding;
     encoding.rowsPerJob = rowsPerJob;
@@ -46,23 +43,7 @@ Encoded encodePicture(int width, int height, uint8_t quality, unsigned level, ui
     return e;
 }
 
-bool decodeAll(const Encoded& e, tools::FrameJobs& jobs, DecodeScale scale, bool noise = false) {
-    DecodeOptions options;
-    std::memset(&options, 0, sizeof options);
-    options.noiseFillEnabled = noise;
-    DecodeConstants constants;
-    prepareDecodeConstants(&constants, scale, e.header.get(), &options);
-    const DecodeKernel kernel = selectDecodeKernel(jobs.pixels ? kDecodePixelOutput : 0, scale, e.header.get());
-    bool ok = true;
-    for (DecodeJob& job : jobs.jobs) ok = kernel(&job, &constants, e.packed.bytes.data()) && ok;
-    return ok;
-}
-
-// floor((factor * value + 2^15) / 2^16) modulo 2^16.
-int16_t dequantised(uint32_t factor, int32_t value) {
-    const int64_t rounded = int64_t(factor) * value + 32768;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(rounded >> 16) & 0xffff));
-}
+using test::reference::dequantised;
 
 // With the noise off the coefficient kernels give every quantised value
 // times its 16.16 factor, at Full, Half and Quarter the whole blocks, at
@@ -70,14 +51,11 @@ int16_t dequantised(uint32_t factor, int32_t value) {
 // 4, 12, 20, 28.
 TEST(SingleStreamRoundTrip, CoefficientsAreTheDequantisedBlocksAtEveryScale) {
     const Encoded e = encodePicture(500, 260, 6, 2, 0xa5, 3);
-    DecodeOptions options;
-    std::memset(&options, 0, sizeof options);
     for (int s = 0; s < 4; ++s) {
         const DecodeScale scale = DecodeScale(s);
-        DecodeConstants constants;
-        prepareDecodeConstants(&constants, scale, e.header.get(), &options);
+        const DecodeConstants constants = test::prepareFrameDecoding(*e.header, scale, false, false).constants;
         tools::FrameJobs jobs = tools::makeFrameJobs(e.frame, e.packed, *e.header, scale, false);
-        ASSERT_TRUE(decodeAll(e, jobs, scale)) << s;
+        ASSERT_TRUE(test::decodeAll(*e.header, e.packed, jobs, scale)) << s;
         std::vector<int16_t> expected;
         const size_t macroblocks = size_t(e.blocks.macroblocksPerRow) * e.blocks.macroblockRows;
         for (size_t i = 0; i < macroblocks; ++i) {
@@ -147,7 +125,7 @@ TEST(SingleStreamRoundTrip, SyntheticPictureAtQualityFour) {
     for (const Case& c : cases) {
         const Encoded e = encodePicture(1000, 504, 4, c.level, c.side, 8);
         tools::FrameJobs jobs = tools::makeFrameJobs(e.frame, e.packed, *e.header, DecodeScale::Full, true);
-        ASSERT_TRUE(decodeAll(e, jobs, DecodeScale::Full));
+        ASSERT_TRUE(test::decodeAll(*e.header, e.packed, jobs, DecodeScale::Full));
         const Psnr psnr = psnrAgainstMeans(e, jobs, 1, 1);
         EXPECT_GT(psnr.y, c.lumaDb) << "level " << c.level;
         EXPECT_GT(psnr.c1, c.chromaDb) << "level " << c.level;
@@ -175,7 +153,7 @@ TEST(SingleStreamRoundTrip, StreamsDecodeAtEverySmallerScale) {
         tools::FrameJobs jobs = tools::makeFrameJobs(e.frame, e.packed, *e.header, c.scale, true);
         ASSERT_EQ(jobs.cWidth, jobs.yWidth);
         ASSERT_EQ(jobs.cHeight, jobs.yHeight);
-        ASSERT_TRUE(decodeAll(e, jobs, c.scale, true)) << int(c.scale);
+        ASSERT_TRUE(test::decodeAll(*e.header, e.packed, jobs, c.scale, true)) << int(c.scale);
         const Psnr psnr = psnrAgainstMeans(e, jobs, c.lumaFactor, c.chromaFactor);
         EXPECT_GT(psnr.y, c.lumaDb) << int(c.scale);
         EXPECT_GT(psnr.c1, c.chromaDb) << int(c.scale);

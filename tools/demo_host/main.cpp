@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "encoder/FrameJobs.h"
-#include "encoder/MultiStreamEncoder.h"
-#include "encoder/SingleStreamEncoder.h"
+#include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 
@@ -138,11 +137,6 @@ constexpr double kLeastReconstructionPsnr = 30.0;
 // Readable bytes a host keeps after each SingleStream stream.
 constexpr uint32_t kSingleStreamSlack = 11;
 
-// The largest scale at which a profile decodes into planes.
-DecodeScale referenceScale(CodingProfile profile) {
-    return profile == CodingProfile::SingleStream ? DecodeScale::Full : tools::multiStreamReferenceScale(profile);
-}
-
 struct ProfileFrame {
     CodingProfile profile;
     const char* name;
@@ -154,26 +148,15 @@ struct ProfileFrame {
 // Encodes the picture for one profile with the factors the module prepares
 // for the frame, at the largest scale the profile decodes into planes.
 void encodeProfile(Vantorix* services, const tools::TestPicture& picture, ProfileFrame& out) {
-    const bool single = out.profile == CodingProfile::SingleStream;
-    out.header = single ? tools::makeSingleStreamHeader(kQuality, 0) : tools::makeFrameHeader(out.profile, kQuality, 0);
+    out.header = tools::makeProfileHeader(out.profile, kQuality, 0);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
-    services->prepareDecodeConstants(&constants, referenceScale(out.profile), out.header.get(), &options);
-    if (single) {
-        tools::SingleStreamOptions encoding;
-        encoding.rowsPerJob = 4;
-        out.frame = tools::encodeSingleStream(
-            tools::quantisePicture(picture, tools::singleStreamGeometry(), constants), encoding);
-        out.packed = tools::packFrame(out.frame, kSingleStreamSlack);
-    } else {
-        tools::MultiStreamOptions encoding;
-        encoding.rowsPerJob = 4;
-        out.frame = tools::encodeMultiStream(
-            out.profile, tools::quantisePicture(picture, tools::multiStreamGeometry(out.profile), constants),
-            encoding);
-        out.packed = tools::packFrame(out.frame);
-    }
+    services->prepareDecodeConstants(&constants, tools::referenceScale(out.profile), out.header.get(), &options);
+    tools::JobOptions encoding;
+    encoding.rowsPerJob = 4;
+    out.frame = tools::encodePicture(out.profile, picture, constants, encoding);
+    out.packed = tools::packFrame(out.frame, out.profile == CodingProfile::SingleStream ? kSingleStreamSlack : 8);
 }
 
 template <typename T>
@@ -189,7 +172,7 @@ double planePsnr(const std::vector<T>& source, int width, int height, const std:
 // once, then every job on the pool; the best of a few passes is timed.
 tools::FrameJobs decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture,
                                ProfileFrame& p) {
-    const DecodeScale scale = referenceScale(p.profile);
+    const DecodeScale scale = tools::referenceScale(p.profile);
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
     DecodeConstants constants;
@@ -332,7 +315,7 @@ void decodeFrames(Vantorix* services) {
     for (ProfileFrame& f : frames) {
         const tools::FrameJobs decoded = decodeProfile(services, pool, picture, f);
         // Full-scale frames carry one C1 and one C2 sample per 2x2 cell.
-        if (referenceScale(f.profile) == DecodeScale::Full) reconstructFrame(services, pool, picture, decoded);
+        if (tools::referenceScale(f.profile) == DecodeScale::Full) reconstructFrame(services, pool, picture, decoded);
     }
 }
 

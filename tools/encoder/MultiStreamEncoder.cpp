@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "encoder/JobEncoding.h"
 #include "encoder/MultiStreamWriter.h"
 #include "encoder/StreamLayouts.h"
 
@@ -29,6 +30,22 @@ std::vector<double> gains(int m, int n, bool luma) {
     }
     return g;
 }
+
+// The four streams of one job; side information goes to stream 0.
+struct JobStreams {
+    MultiStreamWriter writer{4};
+
+    void putBlock(const BlockLayout& layout, const int32_t* values, int32_t& chain) {
+        writer.putBlock(layout, values, chain);
+    }
+    void putSideInfo(uint32_t value, int bits) { writer.putBits(0, value, bits); }
+    void finish(EncodedJob& job, bool padBit) const {
+        for (int k = 0; k < 4; ++k) {
+            job.streams[k] = writer.streamBytes(k, padBit);
+            job.bits[k] = writer.bitCount(k);
+        }
+    }
+};
 
 }  // namespace
 
@@ -59,50 +76,8 @@ CodingGeometry multiStreamGeometry(CodingProfile profile) {
 
 EncodedFrame encodeMultiStream(CodingProfile profile, const QuantisedPicture& blocks,
                                const MultiStreamOptions& options) {
-    const BlockLayout luma = lumaBlockLayout(profile);
-    const BlockLayout chroma = chromaBlockLayout(profile);
     if (!isMultiStream(profile)) throw std::invalid_argument("not a multi-stream profile");
-    if (blocks.lumaCount != luma.count || blocks.chromaCount != chroma.count)
-        throw std::invalid_argument("blocks are not of the profile's layout");
-    if (options.rowsPerJob < 1 || options.sideInfoBits < 0 || options.sideInfoBits > 32)
-        throw std::invalid_argument("options");
-    const uint32_t sideMask = options.sideInfoBits == 32 ? 0xffffffffu : (1u << options.sideInfoBits) - 1u;
-
-    EncodedFrame frame;
-    frame.profile = profile;
-    frame.macroblocksPerRow = blocks.macroblocksPerRow;
-    frame.macroblockRows = blocks.macroblockRows;
-    frame.sideInfoBits = options.sideInfoBits;
-    std::vector<int32_t> values(144);
-    for (int first = 0; first < blocks.macroblockRows; first += options.rowsPerJob) {
-        EncodedJob job;
-        job.firstRow = first;
-        job.rows = std::min(options.rowsPerJob, blocks.macroblockRows - first);
-        MultiStreamWriter writer(4);
-        int32_t lumaChain = 0, c1Chain = 0, c2Chain = 0;
-        for (int j = first; j < first + job.rows; ++j)
-            for (int m = 0; m < blocks.macroblocksPerRow; ++m) {
-                const int32_t* macroblock = blocks.macroblock(j, m);
-                auto put = [&](const BlockLayout& layout, const int32_t* block, int32_t& chain) {
-                    for (int p = 0; p < layout.count; ++p) values[p] = block[layout.scan[p]];
-                    writer.putBlock(layout, values.data(), chain);
-                };
-                put(luma, macroblock, lumaChain);
-                put(luma, macroblock + blocks.lumaCount, lumaChain);
-                put(chroma, macroblock + 2 * blocks.lumaCount, c1Chain);
-                put(chroma, macroblock + 2 * blocks.lumaCount + blocks.chromaCount, c2Chain);
-                if (options.sideInfoBits > 0) {
-                    const uint32_t value = options.sideInfo ? options.sideInfo(j, m) : 0;
-                    writer.putBits(0, value & sideMask, options.sideInfoBits);
-                }
-            }
-        for (int k = 0; k < 4; ++k) {
-            job.streams[k] = writer.streamBytes(k, options.padBit);
-            job.bits[k] = writer.bitCount(k);
-        }
-        frame.jobs.push_back(std::move(job));
-    }
-    return frame;
+    return encodeJobs<JobStreams>(profile, blocks, options);
 }
 
 }  // namespace vantorix::tools

@@ -10,10 +10,8 @@
 // the largest that it decodes into planes.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include "encoder/EncodedFrame.h"
+#include "encoder/JobEncoding.h"
 #include "encoder/PictureQuantiser.h"
 
 namespace vantorix::tools {
@@ -25,14 +23,9 @@ DecodeScale multiStreamReferenceScale(CodingProfile profile);
 // Block sizes and gains of a multi-stream profile at its reference scale.
 CodingGeometry multiStreamGeometry(CodingProfile profile);
 
-struct MultiStreamOptions {
-    int rowsPerJob = 1;    // macroblock rows per job (the last job may have fewer)
-    int sideInfoBits = 0;  // 0 to 32 bits per macroblock
-    // Side-information value of macroblock (row, column) of the frame, of
-    // which the low sideInfoBits bits are written; empty: 0.
-    std::function<uint32_t(int row, int column)> sideInfo;
-    bool padBit = true;  // value of the unused bits of each stream's last byte
-};
+// Jobs of rowsPerJob macroblock rows, sideInfoBits of 0 to 32 bits after
+// every macroblock's blocks in stream 0.
+using MultiStreamOptions = JobOptions;
 
 EncodedFrame encodeMultiStream(CodingProfile profile, const QuantisedPicture& blocks,
                                const MultiStreamOptions& options = {});

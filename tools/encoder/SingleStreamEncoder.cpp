@@ -1,8 +1,6 @@
 #include "encoder/SingleStreamEncoder.h"
 
-#include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "encoder/BitWriter.h"
@@ -30,6 +28,25 @@ const int16_t kSingleStreamChromaMatrix[32] = {
     47, 66, 99, 99, 99, 99, 99, 99,
 };
 
+namespace {
+
+// The one stream of a job: blocks closed by EOB, side information after each
+// macroblock.
+struct JobStream {
+    BitWriter writer;
+
+    void putBlock(const BlockLayout& layout, const int32_t* values, int32_t& chain) {
+        putSingleStreamBlock(writer, layout, values, chain);
+    }
+    void putSideInfo(uint32_t value, int bits) { writer.put(value, bits); }
+    void finish(EncodedJob& job, bool padBit) const {
+        job.streams[0] = writer.bytes(padBit);
+        job.bits[0] = writer.bitCount();
+    }
+};
+
+}  // namespace
+
 CodingGeometry singleStreamGeometry() {
     return {8, 8, 4, 8, std::vector<double>(8, 1.0), std::vector<double>(8, 1.0), std::vector<double>(8, 1.0),
             std::vector<double>(4, 1.0)};
@@ -45,47 +62,7 @@ std::unique_ptr<FrameHeader> makeSingleStreamHeader(uint8_t quality, unsigned si
 }
 
 EncodedFrame encodeSingleStream(const QuantisedPicture& blocks, const SingleStreamOptions& options) {
-    const BlockLayout luma = lumaBlockLayout(CodingProfile::SingleStream);
-    const BlockLayout chroma = chromaBlockLayout(CodingProfile::SingleStream);
-    if (blocks.lumaCount != luma.count || blocks.chromaCount != chroma.count)
-        throw std::invalid_argument("blocks are not of the SingleStream layout");
-    if (options.rowsPerJob < 1 || options.sideInfoBits < 0 || options.sideInfoBits > 32)
-        throw std::invalid_argument("options");
-    const uint32_t sideMask = options.sideInfoBits == 32 ? 0xffffffffu : (1u << options.sideInfoBits) - 1u;
-
-    EncodedFrame frame;
-    frame.profile = CodingProfile::SingleStream;
-    frame.macroblocksPerRow = blocks.macroblocksPerRow;
-    frame.macroblockRows = blocks.macroblockRows;
-    frame.sideInfoBits = options.sideInfoBits;
-    std::vector<int32_t> values(64);
-    for (int first = 0; first < blocks.macroblockRows; first += options.rowsPerJob) {
-        EncodedJob job;
-        job.firstRow = first;
-        job.rows = std::min(options.rowsPerJob, blocks.macroblockRows - first);
-        BitWriter writer;
-        int32_t lumaChain = 0, c1Chain = 0, c2Chain = 0;
-        for (int j = first; j < first + job.rows; ++j)
-            for (int m = 0; m < blocks.macroblocksPerRow; ++m) {
-                const int32_t* macroblock = blocks.macroblock(j, m);
-                auto put = [&](const BlockLayout& layout, const int32_t* block, int32_t& chain) {
-                    for (int p = 0; p < layout.count; ++p) values[p] = block[layout.scan[p]];
-                    putSingleStreamBlock(writer, layout, values.data(), chain);
-                };
-                put(luma, macroblock, lumaChain);
-                put(luma, macroblock + blocks.lumaCount, lumaChain);
-                put(chroma, macroblock + 2 * blocks.lumaCount, c1Chain);
-                put(chroma, macroblock + 2 * blocks.lumaCount + blocks.chromaCount, c2Chain);
-                if (options.sideInfoBits > 0) {
-                    const uint32_t value = options.sideInfo ? options.sideInfo(j, m) : 0;
-                    writer.put(value & sideMask, options.sideInfoBits);
-                }
-            }
-        job.streams[0] = writer.bytes(options.padBit);
-        job.bits[0] = writer.bitCount();
-        frame.jobs.push_back(std::move(job));
-    }
-    return frame;
+    return encodeJobs<JobStream>(CodingProfile::SingleStream, blocks, options);
 }
 
 }  // namespace vantorix::tools

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "encoder/EncodedFrame.h"
+#include "encoder/JobEncoding.h"
 #include "encoder/PictureQuantiser.h"
 #include "vantorix/DecodeRecords.h"
 
@@ -38,14 +38,9 @@ std::unique_ptr<FrameHeader> makeSingleStreamHeader(uint8_t quality, unsigned si
                                                     const int16_t* lumaMatrix = kSingleStreamLumaMatrix,
                                                     const int16_t* chromaMatrix = kSingleStreamChromaMatrix);
 
-struct SingleStreamOptions {
-    int rowsPerJob = 1;    // macroblock rows per job (the last job may have fewer)
-    int sideInfoBits = 0;  // 0 to 32 bits per macroblock
-    // Side-information value of macroblock (row, column) of the frame, of
-    // which the low sideInfoBits bits are written; empty: 0.
-    std::function<uint32_t(int row, int column)> sideInfo;
-    bool padBit = true;  // value of the unused bits of each stream's last byte
-};
+// Jobs of rowsPerJob macroblock rows, sideInfoBits of 0 to 32 bits after
+// every macroblock's blocks.
+using SingleStreamOptions = JobOptions;
 
 // blocks must have the geometry of singleStreamGeometry().
 EncodedFrame encodeSingleStream(const QuantisedPicture& blocks, const SingleStreamOptions& options = {});
