@@ -24,18 +24,18 @@ int32_t dcDifference(const DcCodeEntry& e, uint32_t valueBits) {
 }
 
 TEST(CodeTables, EveryDcCodeDecodesWithItsCategoryAndLength) {
-    // The printed list, independent of both the module's and the encoder's.
-    struct Printed {
+    // The code list as the format defines it, independent of both the module's and the encoder's.
+    struct Listed {
         int category;
         uint32_t code;
         int length;
     };
-    const Printed printed[] = {{0, 0b00, 2},      {1, 0b010, 3},     {2, 0b011, 3},     {3, 0b100, 3},
+    const Listed listed[] = {{0, 0b00, 2},      {1, 0b010, 3},     {2, 0b011, 3},     {3, 0b100, 3},
                                {4, 0b101, 3},     {5, 0b110, 3},     {6, 0b11100, 5},   {7, 0b11101, 5},
                                {13, 0b11110, 5},  {8, 0b111110, 6},  {12, 0xfed, 12},   {9, 0xff4, 12},
                                {10, 0xff5, 12},   {11, 0xff7, 12}};
     ASSERT_EQ(tools::dcCodeList().size(), 14u);
-    for (const Printed& p : printed) {
+    for (const Listed& p : listed) {
         const tools::HuffmanCode encoder = tools::dcCode(p.category);
         EXPECT_EQ(encoder.bits, p.code);
         EXPECT_EQ(encoder.length, p.length);
@@ -79,7 +79,7 @@ TEST(CodeTables, DcValueExtension) {
             e.extendBase = static_cast<uint8_t>(((s - 1) * 16) & 255);
             ASSERT_EQ(dcDifference(e, v), extend(v, s)) << s << " " << v;
         }
-    // The printed cases: 010 then 0 gives -1, then 1 gives +1; category 13
+    // The worked cases: 010 then 0 gives -1, then 1 gives +1; category 13
     // with thirteen zeros gives -8191.
     const DcCodeEntry one = lookupDcCode(0b0100u << 28, DcCodeTable.data());
     EXPECT_EQ(dcDifference(one, 0), -1);
@@ -150,7 +150,7 @@ TEST(CodeTables, AcValueTableHoldsTheExtendedValues) {
 
 TEST(CodeTables, RecodedSymbolsQuoteTheirT81Codes) {
     // The 17 T.81 codes that the list quotes beside its recoded symbols, as
-    // printed, against the codes that Table K.5 assigns; through the
+    // quoted, against the codes that Table K.5 assigns; through the
     // module's transcription and the encoder's.
     struct Quote {
         int run, category;
@@ -189,7 +189,7 @@ TEST(CodeTables, RecodedSymbolsQuoteTheirT81Codes) {
         unchanged += listed.bits == t81[k].bits && listed.length == t81[k].length;
     }
     EXPECT_EQ(unchanged, 145);
-    // EOB and ZRL as printed.
+    // EOB and ZRL as the format defines them.
     EXPECT_EQ(tools::eobCode().bits, 0b1010u);
     EXPECT_EQ(tools::eobCode().length, 4);
     EXPECT_EQ(tools::zrlCode().bits, 0b11111111001u);

@@ -154,8 +154,8 @@ TEST(DecodeConstants, MatchTheRuleOverProfilesScalesQualitiesLevelsAndCaps) {
 }
 
 // Sum and position-weighted sum of every level of every built-in table, as
-// computed from the printed matrices (rows 6 and 7 of luma Shape12x6 zero).
-TEST(DecodeConstants, BuiltInMatricesHoldThePrintedValues) {
+// computed from the format's matrices (rows 6 and 7 of luma Shape12x6 zero).
+TEST(DecodeConstants, BuiltInMatricesHoldTheFormatValues) {
     struct Check {
         const BuiltInMatrixTable* table;
         long long sum[4], weighted[4];

@@ -1,6 +1,6 @@
 // Noise fills against a plain restatement: the published generator, the
 // byte reduction, the scaling, and every fill's placement checked cell by
-// cell against the printed grids (byte index and amplitude kind per cell).
+// cell against the format's placement grids (byte index and amplitude kind per cell).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,7 +19,7 @@ namespace {
 using test::reference::ReferenceGenerator;
 const auto reduce = test::reference::reduceNoiseByte;
 
-// The printed grids: row by row, cells "<byte><kind>" or "-".
+// The placement grids: row by row, cells "<byte><kind>" or "-".
 const char* const kGridLuma8x8Single[] = {
     "- 0D 8D 16D 24A 6A",
     "31D 1D 9D 17D 25A 14A",
@@ -236,8 +236,8 @@ TEST(NoiseFill, ByteReduction) {
     const struct {
         uint8_t byte;
         int value;
-    } printed[] = {{0x00, 0}, {0x80, 0}, {0x1a, 26}, {0x9a, -26}, {0x1b, 0}, {0x2e, 1}, {0x3a, 1}, {0x3f, 6}, {0xff, -6}};
-    for (const auto& p : printed) EXPECT_EQ(reduce(p.byte), p.value) << int(p.byte);
+    } worked[] = {{0x00, 0}, {0x80, 0}, {0x1a, 26}, {0x9a, -26}, {0x1b, 0}, {0x2e, 1}, {0x3a, 1}, {0x3f, 6}, {0xff, -6}};
+    for (const auto& p : worked) EXPECT_EQ(reduce(p.byte), p.value) << int(p.byte);
 }
 
 TEST(NoiseFill, ScalingExamples) {
@@ -259,7 +259,7 @@ TEST(NoiseFill, ScalingExamples) {
 TEST(NoiseFill, EveryFillPlacesItsBytesAsTheGridsShow) {
     std::mt19937_64 random(11);
     for (const FillCase& fill : fillCases()) {
-        // The printed amplitude kind of every cell is the lane that the
+        // The amplitude kind of every cell is the lane that the
         // byte's group assigns.
         for (const BlockSpec& spec : fill.blocks)
             for (const GridCell& cell : parseGrid(spec))

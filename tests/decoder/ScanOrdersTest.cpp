@@ -1,4 +1,4 @@
-// Scan orders and stream partitions against the printed orders and the
+// Scan orders and stream partitions against the format's orders and the
 // prefix property of the reduced scales; the encoder's independently
 // generated scans must agree.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ std::vector<int> asVector(const std::array<uint8_t, N>& scan) {
 
 std::vector<int> asVector(const std::vector<uint8_t>& scan) { return std::vector<int>(scan.begin(), scan.end()); }
 
-TEST(ScanOrders, MatchThePrintedOrders) {
+TEST(ScanOrders, MatchTheFormatOrders) {
     EXPECT_EQ(asVector(kScanH2), (std::vector<int>{0, 2, 1, 3}));
     EXPECT_EQ(asVector(kScanH4), (std::vector<int>{0, 4, 1, 5, 2, 8, 12, 9, 6, 3, 7, 10, 13, 14, 11, 15}));
     EXPECT_EQ(asVector(kScanH8),
@@ -96,7 +96,7 @@ TEST(ScanOrders, ReducedScansArePrefixesOfTheLargerOnes) {
     }
 }
 
-TEST(StreamPartitions, MatchThePrintedBands) {
+TEST(StreamPartitions, MatchTheFormatBands) {
     struct Band {
         const int8_t* table;
         int count;

@@ -1,5 +1,5 @@
 // The stored prescale tables against their rules, evaluated here in double
-// precision and rounded once, and against the printed example values.
+// precision and rounded once, and against the worked example values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,7 +66,7 @@ TEST(TransformScaleTable, EveryEntryFollowsItsRule) {
     }
 }
 
-TEST(TransformScaleTable, PrintedExamples) {
+TEST(TransformScaleTable, WorkedExamples) {
     const auto& t = transformScaleTable;
     const std::vector<std::pair<const float*, std::vector<float>>> examples = {
         {t.lumaHorizontalScale[1][1], {0.35355338f, 0.27059805f, 0.35355338f, 0.48996112f, 0, 0, 0, 0, 0, 0, 0, 0}},
@@ -89,8 +89,8 @@ TEST(TransformScaleTable, PrintedExamples) {
     EXPECT_EQ(t.chromaVerticalScale[1][3][0] * t.chromaHorizontalScale[1][3][1], 0.17677669f);
 }
 
-TEST(SingleStreamPrescale, PrintedTableAndRule) {
-    const float printed[8][8] = {
+TEST(SingleStreamPrescale, StoredTableAndRule) {
+    const float stored[8][8] = {
         {0.125f, 0.17337997f, 0.16332036f, 0.14698444f, 0.125f, 0.09821187f, 0.06764951f, 0.034487423f},
         {0.17337997f, 0.24048492f, 0.22653185f, 0.20387328f, 0.17337997f, 0.13622378f, 0.09383257f, 0.04783543f},
         {0.16332036f, 0.22653185f, 0.21338834f, 0.19204442f, 0.16332036f, 0.12832f, 0.088388346f, 0.045059986f},
@@ -103,7 +103,7 @@ TEST(SingleStreamPrescale, PrintedTableAndRule) {
     };
     for (int u = 0; u < 8; ++u) {
         for (int v = 0; v < 8; ++v) {
-            EXPECT_EQ(singleStreamPrescale[u][v], printed[u][v]) << u << " " << v;
+            EXPECT_EQ(singleStreamPrescale[u][v], stored[u][v]) << u << " " << v;
             const bool dcPair = (u == 0 || u == 4) && (v == 0 || v == 4);
             const float product = float(prescale(8, u)) * float(prescale(8, v));
             EXPECT_EQ(singleStreamPrescale[u][v], dcPair ? 0.125f : product) << u << " " << v;

@@ -17,14 +17,14 @@ HuffmanCode parseCode(const char* text) {
     return code;
 }
 
-struct PrintedCode {
+struct WrittenCode {
     int run;  // unused for DC
     int category;
     const char* code;
 };
 
-// The DC list, as printed by the format.
-const PrintedCode kDcCodes[] = {
+// The DC list, as the format defines it.
+const WrittenCode kDcCodes[] = {
     {0, 0, "00"},          {0, 1, "010"},          {0, 2, "011"},          {0, 3, "100"},
     {0, 4, "101"},         {0, 5, "110"},          {0, 6, "1110 0"},       {0, 7, "1110 1"},
     {0, 13, "1111 0"},     {0, 8, "1111 10"},      {0, 12, "1111 1110 1101"}, {0, 9, "1111 1111 0100"},
@@ -33,7 +33,7 @@ const PrintedCode kDcCodes[] = {
 
 // The AC symbols that differ from T.81: 17 recoded, then the 32 of
 // categories 11 and 12.
-const PrintedCode kChangedAcCodes[] = {
+const WrittenCode kChangedAcCodes[] = {
     {0, 9, "1111 1111 0100"},
     {0, 10, "1111 1111 0101"},
     {1, 5, "1111 1110 1100"},
@@ -132,9 +132,9 @@ struct Lists {
 
 Lists makeLists() {
     Lists lists{};
-    for (const PrintedCode& printed : kDcCodes) {
-        lists.dc.push_back({printed.category, parseCode(printed.code)});
-        lists.dcByCategory[printed.category] = lists.dc.back().code;
+    for (const WrittenCode& written : kDcCodes) {
+        lists.dc.push_back({written.category, parseCode(written.code)});
+        lists.dcByCategory[written.category] = lists.dc.back().code;
     }
     const std::vector<HuffmanCode> t81 = k5Codes();
     for (size_t k = 0; k < t81.size(); ++k) {
@@ -142,7 +142,7 @@ Lists makeLists() {
         lists.t81BySymbol[run][category] = t81[k];
         lists.acBySymbol[run][category] = t81[k];
     }
-    for (const PrintedCode& printed : kChangedAcCodes) lists.acBySymbol[printed.run][printed.category] = parseCode(printed.code);
+    for (const WrittenCode& written : kChangedAcCodes) lists.acBySymbol[written.run][written.category] = parseCode(written.code);
     for (int run = 0; run < 16; ++run)
         for (int category = 0; category <= 12; ++category)
             if (lists.acBySymbol[run][category].length) lists.ac.push_back({run, category, lists.acBySymbol[run][category]});
