@@ -149,8 +149,8 @@ TEST(CodeTables, AcValueTableHoldsTheExtendedValues) {
 }
 
 TEST(CodeTables, RecodedSymbolsQuoteTheirT81Codes) {
-    // The 17 T.81 codes that the list quotes beside its recoded symbols, as
-    // quoted, against the codes that Table K.5 assigns; through the
+    // The 17 T.81 codes that the list quotes beside its recoded symbols,
+    // against the codes that Table K.5 assigns; through the
     // module's transcription and the encoder's.
     struct Quote {
         int run, category;
