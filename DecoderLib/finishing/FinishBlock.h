@@ -1,0 +1,48 @@
+// finishBlock: the colour finishing chain fused with the store of one run of
+// 16 horizontally consecutive pixels into one of the ten pipeline formats.
+//
+// Two input forms run the same chain: the 16-bit form takes the samples as
+// stored in the planes (Y unsigned, C1 and C2 signed; the Guided pipelines),
+// the float form takes the same 16 pixels as two PixelBlocks of Y, C1, C2
+// (the two luma-ratio pipeline families). Blocks converted exactly from
+// 16-bit samples give, byte for byte, the 16-bit form's output.
+//
+// One member per format slot (ResourceFormat.h: pipelineFormatSlot): the
+// template argument is the slot, 0..9. Each call writes exactly the 16 pixels
+// at out in the slot's layout (the planar formats 16 values in each of the
+// three planes, *context->planeSize pixels apart) and reads none of them; it
+// reads 16 samples at each of y, c1, c2 (or the two blocks), the state and
+// its output lookup table, and the 3D table when ApplyLut3D is set.
+// Reentrant, allocation-free.
+#pragma once
+
+#include <cstdint>
+
+#include "finishing/FinishContext.h"
+#include "reconstruction/PixelBlock.h"
+#include "vantorix/ResourceFormat.h"
+
+namespace vantorix::finishing {
+
+using FinishBlock16 = void (*)(const FinishContext* context, uint8_t* out, const uint16_t* y, const int16_t* c1,
+                               const int16_t* c2);
+using FinishBlockFloat = void (*)(const FinishContext* context, uint8_t* out,
+                                  const reconstruction::PixelBlock* first8,
+                                  const reconstruction::PixelBlock* last8);
+
+// 16-bit input form of the member of format slot Slot.
+template <int Slot>
+void finishBlock(const FinishContext* context, uint8_t* out, const uint16_t* y, const int16_t* c1,
+                 const int16_t* c2);
+
+// Float input form of the member of format slot Slot. first8 and last8 are
+// only read.
+template <int Slot>
+void finishBlock(const FinishContext* context, uint8_t* out, const reconstruction::PixelBlock* first8,
+                 const reconstruction::PixelBlock* last8);
+
+// The members in slot order.
+extern const FinishBlock16 kFinishBlock16[kPipelineFormatCount];
+extern const FinishBlockFloat kFinishBlockFloat[kPipelineFormatCount];
+
+}  // namespace vantorix::finishing
