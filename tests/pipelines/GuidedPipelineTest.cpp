@@ -113,16 +113,6 @@ TEST(GuidedPipeline, PerCellValuesAreExactWhereTheEstimateCannotMoveThem) {
     }
 }
 
-// A probe that logs where each finishBlock call writes, in call order.
-struct CallLog {
-    Destination* dst;
-    std::vector<ptrdiff_t>* pixels;
-    template <class... A>
-    void operator()(const finishing::FinishContext*, uint8_t* out, A...) const {
-        pixels->push_back((out - dst->data()) / ptrdiff_t(kPixelBytes[dst->slot]));
-    }
-};
-
 template <int Slot>
 std::vector<ptrdiff_t> guidedCallPixels(const GuidedCase& g, const ProcessingState& state, uint32_t bandStart,
                                         uint32_t bandRows) {

@@ -202,6 +202,17 @@ struct ProbeFinisher {
     }
 };
 
+// A finisher that logs the pixel at which each finishBlock call writes, in
+// call order, and writes nothing.
+struct CallLog {
+    Destination* dst;
+    std::vector<ptrdiff_t>* pixels;
+    template <class... A>
+    void operator()(const finishing::FinishContext*, uint8_t* out, A...) const {
+        pixels->push_back((out - dst->data()) / ptrdiff_t(kPixelBytes[dst->slot]));
+    }
+};
+
 // A stated expectation per pixel (by memory position): Y exactly, C1 and C2
 // one of the allowed values (one value where the result is fixed).
 struct ExpectedPixel {
