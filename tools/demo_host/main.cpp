@@ -322,7 +322,19 @@ void decodeFrames(Vantorix* services) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = argc > 1 ? argv[1] : VANTORIX_DEFAULT_MODULE;
+    // vantorix_demo [module.so] [--out <folder>]
+    const char* path = VANTORIX_DEFAULT_MODULE;
+    std::string outDir = "demo-out";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            outDir = argv[++i];
+        } else if (argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            std::fprintf(stderr, "usage: %s [module.so] [--out <folder>]\n", argv[0]);
+            return 2;
+        }
+    }
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "cannot load %s: %s\n", path, dlerror());
