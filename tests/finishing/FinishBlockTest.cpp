@@ -344,7 +344,7 @@ TEST(FinishBlockEdges, UnusableLut3DIsSkipped) {
     for (int slot = 0; slot < 10; ++slot) {
         for (uint32_t n : sizes) {
             for (const float* table : {static_cast<const float*>(nullptr), static_cast<const float*>(tiny.data())}) {
-                random.fill(s, ApplyLut3D | (n & 1 ? InterpolateOutputLut : 0), false);
+                random.fill(s, ApplyLut3D | (n & 1 ? uint32_t(InterpolateOutputLut) : 0u), false);
                 random.fillTable(s.outputLut, false, true);
                 const SampleRun run = random.samples();
                 ASSERT_TRUE(finishMatches(slot, s, table, n, run)) << kSlotNames[slot] << " size " << n;
