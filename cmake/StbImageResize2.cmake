@@ -23,3 +23,15 @@ endif()
 file(STRINGS "${VANTORIX_STB_INCLUDE_DIR}/stb_image_resize2.h" _vantorix_stb_first_line LIMIT_COUNT 1)
 string(REGEX MATCH "v[0-9]+\\.[0-9]+" VANTORIX_STB_RESIZE2_VERSION "${_vantorix_stb_first_line}")
 message(STATUS "stb_image_resize2 ${VANTORIX_STB_RESIZE2_VERSION}: ${VANTORIX_STB_INCLUDE_DIR}")
+
+# Marks a source file that compiles the library's implementation. The library
+# copies filter coefficients with 8-byte integer stores at 4-byte aligned
+# addresses (harmless on x86-64, where those stores need no alignment, but
+# undefined behaviour that UndefinedBehaviorSanitizer reports and stops on):
+# sanitizer builds leave that one check out for such files. Call it in the
+# folder that adds the file to a target.
+function(vantorix_stb_implementation_source source)
+  if(VANTORIX_SANITIZE MATCHES "undefined")
+    set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=alignment)
+  endif()
+endfunction()

@@ -93,6 +93,29 @@ TEST(PlaneResizer, BuildsNothingWithoutPixels) {
     }
 }
 
+// Plane sizes of 4 GiB and more: the planes lie width x height x component
+// bytes apart, with no 32-bit wrap. (Nothing is built or touched: the
+// destination has no pixels.)
+TEST(PlaneResizer, PlaneOffsetsInSixtyFourBits) {
+    const auto base = reinterpret_cast<const uint8_t*>(uintptr_t(1) << 40);
+    const auto dst = reinterpret_cast<uint8_t*>(uintptr_t(1) << 44);
+    const struct {
+        ResourceFormat format;
+        Size src;
+        uint64_t planeBytes;
+    } cases[] = {{ResourceFormat::RgbU16Planar, {65536, 32768}, uint64_t(1) << 32},
+                 {ResourceFormat::RgbF32Planar, {65536, 65536}, uint64_t(1) << 34},
+                 {ResourceFormat::RgbF16Planar, {100000, 50001}, uint64_t(100000) * 50001 * 2}};
+    for (const auto& c : cases) {
+        PlaneResizer resizer(base, c.src, dst, {0, 0}, c.format, 2);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(resizer.plane(k).input_pixels, base + k * c.planeBytes);
+            EXPECT_EQ(resizer.plane(k).output_pixels, dst);
+            EXPECT_EQ(resizer.plane(k).samplers, nullptr);
+        }
+    }
+}
+
 // Whether output row y of an in -> out resize is centred exactly on an input
 // row: (y + 1/2) * in / out - 1/2 is a whole number.
 bool centredOnInputRow(int64_t in, int64_t out, int64_t y) { return ((2 * y + 1) * in - out) % (2 * out) == 0; }
