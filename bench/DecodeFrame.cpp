@@ -8,10 +8,13 @@
 //
 // Baseline, in the same run: libjpeg-turbo decoding a 4:2:0 JPEG of the same
 // picture (Y, C1, C2 reduced to 8 bits), on one thread, into its Y, Cb, Cr
-// planes (the comparable output) and into RGB, at JPEG qualities 90 and 98
-// (/q90, /q98). Each profile's quality is chosen so that its compressed
-// frame is about the JPEG's size; the decoders' counters vs_jpeg_planes and
-// vs_jpeg_rgb are their speed over libjpeg-turbo's at the same size.
+// planes (the comparable output) and into RGB, at three compressed sizes:
+// JPEG qualities 90, 98 and 100, which give 0.60, 1.41 and 2.14 bits per
+// pixel on this picture (/0.6bpp, /1.4bpp, /2.1bpp). Each profile's quality
+// is the one whose compressed frame comes closest to the JPEG's size
+// (size_vs_jpeg, within 2% for every profile and size); the decoders'
+// counters vs_jpeg_planes and vs_jpeg_rgb are their speed over
+// libjpeg-turbo's at the same size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,9 +42,12 @@ using P = CodingProfile;
 
 constexpr int kWidth = 4096, kHeight = 2160;
 constexpr double kFramePixels = double(kWidth) * kHeight;
-// JPEG qualities of the two compressed sizes measured: a lightly and a
-// heavily loaded entropy decoder.
-constexpr int kJpegQualities[] = {90, 98};
+// The compressed sizes measured, from a lightly to a heavily loaded entropy
+// decoder, each by the JPEG quality that gives it.
+constexpr struct {
+    const char* name;
+    int jpegQuality;
+} kSizes[] = {{"0.6bpp", 90}, {"1.4bpp", 98}, {"2.1bpp", 100}};
 
 const tools::TestPicture& picture() {
     static const tools::TestPicture p = tools::makeTestPicture(kWidth, kHeight, kWidth / 2, kHeight / 2, 7);
@@ -141,11 +147,13 @@ void BM_LibjpegTurbo(benchmark::State& state, int quality, bool planes) {
     state.SetItemsProcessed(int64_t(state.iterations() * kFramePixels));
     state.SetBytesProcessed(int64_t(state.iterations() * decoder.jpeg().bytes.size()));
     state.counters["compressed_bytes"] = double(decoder.jpeg().bytes.size());
+    state.counters["bpp"] = double(decoder.jpeg().bytes.size()) * 8 / kFramePixels;
 }
 
 const int baselines = [] {
-    for (const int quality : kJpegQualities) {
-        const std::string q = "/q" + std::to_string(quality);
+    for (const auto& size : kSizes) {
+        const int quality = size.jpegQuality;
+        const std::string q = std::string("/") + size.name;
         benchmark::RegisterBenchmark(("Baseline/LibjpegTurbo420ToPlanes" + q).c_str(), BM_LibjpegTurbo, quality, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Baseline/LibjpegTurbo420ToRgb" + q).c_str(), BM_LibjpegTurbo, quality, false)
@@ -229,6 +237,7 @@ void BM_DecodeFrame(benchmark::State& state, P profile, DecodeScale scale, int j
     state.SetBytesProcessed(int64_t(state.iterations() * e.frame.streamBytes()));
     state.counters["Mpx/s"] = kFramePixels * double(state.iterations()) / seconds / 1e6;
     state.counters["compressed_bytes"] = double(e.frame.streamBytes());
+    state.counters["bpp"] = double(e.frame.streamBytes()) * 8 / kFramePixels;
     state.counters["quality"] = e.quality;
 #ifdef VANTORIX_HAVE_TURBOJPEG
     // The ratios: this decoder and libjpeg-turbo timed in alternation on the
@@ -254,6 +263,7 @@ void BM_DecodeFrame(benchmark::State& state, P profile, DecodeScale scale, int j
     state.counters["vs_jpeg_planes"] = median(planes) / median(ours);
     state.counters["vs_jpeg_rgb"] = median(rgb) / median(ours);
     state.counters["jpeg_bytes"] = double(jpegDecoder.jpeg().bytes.size());
+    state.counters["size_vs_jpeg"] = double(e.frame.streamBytes()) / double(jpegDecoder.jpeg().bytes.size());
 #endif
 }
 
@@ -274,15 +284,15 @@ const int registered = [] {
     };
     const Series series[] = {{"", true, true, false}, {"/noNoise", false, true, true},
                              {"/coefficients", true, false, true}};
-    for (const int quality : kJpegQualities)
+    for (const auto& size : kSizes)
         for (const auto& p : profiles)
             for (int s = int(tools::referenceScale(p.profile)); s < 4; ++s)
                 for (const Series& x : series) {
                     if (x.largestOnly && s != int(tools::referenceScale(p.profile))) continue;
-                    const std::string name = std::string("DecodeFrame/") + p.name + "/" + scales[s] + "/q" +
-                                             std::to_string(quality) + x.name;
-                    benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, p.profile, DecodeScale(s), quality,
-                                                 x.noise, x.pixels)
+                    const std::string name = std::string("DecodeFrame/") + p.name + "/" + scales[s] + "/" +
+                                             size.name + x.name;
+                    benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, p.profile, DecodeScale(s),
+                                                 size.jpegQuality, x.noise, x.pixels)
                         ->Unit(benchmark::kMillisecond);
                 }
     return 0;

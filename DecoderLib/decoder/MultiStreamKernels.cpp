@@ -10,6 +10,7 @@
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
 #include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformLanes8.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/RefusingKernel.h"
 #include "services/Attributes.h"
@@ -71,14 +72,15 @@ VANTORIX_INLINE void fillMacroblockNoise(int16_t* luma0, int16_t* luma1, int16_t
     }
 }
 
-// The luma and colour-difference transforms of the member's output blocks.
+// The luma and colour-difference transforms of the member's output blocks,
+// one block at a time (the 4-lane members; the 8-lane 8x8 member for 8x8).
 template <class M>
 VANTORIX_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int16_t* block,
-                                         const TransformScaleRows& rows) {
+                                   const TransformScaleRows& rows) {
     if constexpr (M::lumaCount == 144) {
         inverseTransform12x12(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else if constexpr (M::lumaCount == 64) {
-        inverseTransform8x8(out, strideBytes, block, rows.horizontal, rows.vertical);
+        inverseTransform8x8Lanes8(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else if constexpr (M::lumaCount == 16) {
         inverseTransform4x4(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else {
@@ -88,7 +90,7 @@ VANTORIX_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int
 
 template <class M>
 VANTORIX_INLINE void transformChroma(int16_t* out, int32_t strideBytes, const int16_t* block,
-                                           const TransformScaleRows& rows) {
+                                     const TransformScaleRows& rows) {
     if constexpr (M::chromaCount == 72) {
         inverseTransform12x6(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else if constexpr (M::chromaCount == 32) {
@@ -97,6 +99,32 @@ VANTORIX_INLINE void transformChroma(int16_t* out, int32_t strideBytes, const in
         inverseTransform4x2(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else {
         inverseTransform2x1(out, strideBytes, block, rows.horizontal, rows.vertical);
+    }
+}
+
+// The members whose two luma blocks (12x12) or whose C1 and C2 blocks (8x4,
+// 12x6) are transformed together on 8 lanes, once both are decoded. A
+// macroblock that fails at its second block of such a pair still gets the
+// first block's samples, by the one-block member, as when each block is
+// transformed right after its decoding.
+template <class M>
+inline constexpr bool kPairsLuma = M::lumaCount == 144;
+template <class M>
+inline constexpr bool kPairsChroma = M::chromaCount == 72 || M::chromaCount == 32;
+
+template <class M>
+VANTORIX_INLINE void transformLumaPair(uint16_t* out, int32_t strideBytes, const int16_t* block0,
+                                       const int16_t* block1, const TransformScaleRows& rows) {
+    inverseTransformPair12x12Lanes8(out, strideBytes, block0, block1, rows.horizontal, rows.vertical);
+}
+
+template <class M>
+VANTORIX_INLINE void transformChromaPair(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
+                                         const int16_t* c2, const TransformScaleRows& rows) {
+    if constexpr (M::chromaCount == 72) {
+        inverseTransformPair12x6Lanes8(c1Out, c2Out, strideBytes, c1, c2, rows.horizontal, rows.vertical);
+    } else {
+        inverseTransformPair8x4Lanes8(c1Out, c2Out, strideBytes, c1, c2, rows.horizontal, rows.vertical);
     }
 }
 
@@ -201,21 +229,39 @@ VANTORIX_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma0, int
     const int32_t yStrideBytes = int32_t(2 * job.yStride);
     const int32_t cStrideBytes = int32_t(2 * job.cStride);
 
+    constexpr bool pairsLuma = transforms && kPairsLuma<M>;
+    constexpr bool pairsChroma = transforms && kPairsChroma<M>;
+
     const int32_t r0 = decodeBlock<Profile, Scale, BlockComponent::Luma>(luma0, job.lumaDequant, reader, chains.luma);
     if (VANTORIX_UNLIKELY(r0 == StreamOverrun)) return false;
-    if constexpr (transforms) transformLuma<M>(yBlock, yStrideBytes, luma0, job.lumaRows);
+    if constexpr (transforms && !pairsLuma) transformLuma<M>(yBlock, yStrideBytes, luma0, job.lumaRows);
 
     chains.luma = decodeBlock<Profile, Scale, BlockComponent::Luma>(luma1, job.lumaDequant, reader, r0);
-    if (VANTORIX_UNLIKELY(chains.luma == StreamOverrun)) return false;
-    if constexpr (transforms) transformLuma<M>(yBlock + M::lumaWidth, yStrideBytes, luma1, job.lumaRows);
+    if (VANTORIX_UNLIKELY(chains.luma == StreamOverrun)) {
+        if constexpr (pairsLuma) transformLuma<M>(yBlock, yStrideBytes, luma0, job.lumaRows);
+        return false;
+    }
+    if constexpr (pairsLuma) {
+        transformLumaPair<M>(yBlock, yStrideBytes, luma0, luma1, job.lumaRows);
+    } else if constexpr (transforms) {
+        transformLuma<M>(yBlock + M::lumaWidth, yStrideBytes, luma1, job.lumaRows);
+    }
 
     chains.c1 = decodeBlock<Profile, Scale, BlockComponent::Chroma>(c1, job.chromaDequant, reader, chains.c1);
     if (VANTORIX_UNLIKELY(chains.c1 == StreamOverrun)) return false;
-    if constexpr (transforms) transformChroma<M>(job.c1Plane + cOffset, cStrideBytes, c1, job.chromaRows);
+    if constexpr (transforms && !pairsChroma)
+        transformChroma<M>(job.c1Plane + cOffset, cStrideBytes, c1, job.chromaRows);
 
     chains.c2 = decodeBlock<Profile, Scale, BlockComponent::Chroma>(c2, job.chromaDequant, reader, chains.c2);
-    if (VANTORIX_UNLIKELY(chains.c2 == StreamOverrun)) return false;
-    if constexpr (transforms) transformChroma<M>(job.c2Plane + cOffset, cStrideBytes, c2, job.chromaRows);
+    if (VANTORIX_UNLIKELY(chains.c2 == StreamOverrun)) {
+        if constexpr (pairsChroma) transformChroma<M>(job.c1Plane + cOffset, cStrideBytes, c1, job.chromaRows);
+        return false;
+    }
+    if constexpr (pairsChroma) {
+        transformChromaPair<M>(job.c1Plane + cOffset, job.c2Plane + cOffset, cStrideBytes, c1, c2, job.chromaRows);
+    } else if constexpr (transforms) {
+        transformChroma<M>(job.c2Plane + cOffset, cStrideBytes, c2, job.chromaRows);
+    }
 
     if constexpr (Pixels && M::dcOnly) {
         yBlock[0] = roundLuma(float(luma0[0]) * job.eighth.luma);

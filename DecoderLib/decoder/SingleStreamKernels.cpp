@@ -34,6 +34,7 @@
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
 #include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformLanes8.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/NoiseGenerator.h"
 #include "decoder/ScanOrders.h"
@@ -57,7 +58,7 @@ constexpr int kEighthChromaIndices[5] = {0, 4, 12, 20, 28};
 template <DecodeScale Scale>
 VANTORIX_INLINE void lumaToSamples(uint16_t* out, int32_t strideBytes, const int16_t* block) {
     if constexpr (Scale == DecodeScale::Full) {
-        inverseTransformSingle8x8(out, strideBytes, block);
+        inverseTransformSingle8x8Lanes8(out, strideBytes, block);
     } else if constexpr (Scale == DecodeScale::Half) {
         inverseTransformSingle4x4(out, strideBytes, block);
     } else if constexpr (Scale == DecodeScale::Quarter) {
@@ -154,6 +155,7 @@ bool decodeSingleStream(DecodeJob* job, const DecodeConstants* constants, const 
     constexpr bool kPixels = Kind == Output::Pixels;
     constexpr bool kEighth = Scale == DecodeScale::Eighth;
     constexpr bool kStoresSideInfo = Scale == DecodeScale::Full;
+    constexpr bool kPairsChroma = Scale == DecodeScale::Full || Scale == DecodeScale::Half;
     constexpr BlockDims kDims = blockDims(CodingProfile::SingleStream, Scale);
     const JobView view = viewOf(*job);
     const uint32_t* const lumaDequant = constants->lumaDequantFixed;
@@ -208,9 +210,17 @@ bool decodeSingleStream(DecodeJob* job, const DecodeConstants* constants, const 
             if constexpr (kPixels)
                 lumaToSamples<Scale>(view.yPlane + lumaOffset + kDims.lumaColumns / 2, yStrideBytes, luma1);
             c1Chain = decodeChroma<kEighth>(c1, chromaDequant, reader, chromaScan, c1Chain, failed);
-            if constexpr (kPixels) chromaToSamples<Scale>(view.c1Plane + chromaOffset, cStrideBytes, c1);
+            if constexpr (kPixels && !kPairsChroma)
+                chromaToSamples<Scale>(view.c1Plane + chromaOffset, cStrideBytes, c1);
             c2Chain = decodeChroma<kEighth>(c2, chromaDequant, reader, chromaScan, c2Chain, failed);
-            if constexpr (kPixels) chromaToSamples<Scale>(view.c2Plane + chromaOffset, cStrideBytes, c2);
+            if constexpr (kPixels && kPairsChroma) {
+                // Full and Half: C1 and C2 on 8 lanes together (a block that
+                // was not decoded holds its noise fill either way).
+                inverseTransformSinglePair8x4Lanes8(view.c1Plane + chromaOffset, view.c2Plane + chromaOffset,
+                                                    cStrideBytes, c1, c2);
+            } else if constexpr (kPixels) {
+                chromaToSamples<Scale>(view.c2Plane + chromaOffset, cStrideBytes, c2);
+            }
 
             if constexpr (!kPixels && kEighth) {
                 int16_t* const out = view.coefficients + macroblock * kEighthEntriesPerMacroblock;

@@ -16,22 +16,11 @@
 #include <random>
 #include <vector>
 
+#include "decoder/Ieee1180Inputs.h"
 #include "decoder/InverseTransform.h"
 
 namespace vantorix::decoder {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Orthonormal DCT-II basis: basis[k][n] = a_k cos((2n + 1) k pi / 2N).
-std::vector<std::vector<double>> basis(int n) {
-    std::vector<std::vector<double>> b(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));
-    for (int k = 0; k < n; ++k)
-        for (int i = 0; i < n; ++i)
-            b[size_t(k)][size_t(i)] =
-                (k == 0 ? std::sqrt(1.0 / n) : std::sqrt(2.0 / n)) * std::cos((2 * i + 1) * k * kPi / (2.0 * n));
-    return b;
-}
 
 struct FullSizeMember {
     const char* name;
@@ -82,7 +71,7 @@ class Ieee1180Accuracy : public ::testing::TestWithParam<size_t> {};
 TEST_P(Ieee1180Accuracy, MeetsTheBoundsOnEveryRange) {
     const FullSizeMember m = fullSizeMembers()[GetParam()];
     const int W = m.width, H = m.height, n = W * H;
-    const auto bx = basis(W), by = basis(H);
+    const auto bx = test::dctBasis(W), by = test::dctBasis(H);
     constexpr int kBlocks = 2500;
     struct Range {
         int low, high;
@@ -94,26 +83,12 @@ TEST_P(Ieee1180Accuracy, MeetsTheBoundsOnEveryRange) {
         for (int sign : {1, -1}) {
             std::vector<double> errorSum(static_cast<size_t>(n), 0.0), squareSum(static_cast<size_t>(n), 0.0);
             int peak = 0;
-            std::vector<double> pixels(static_cast<size_t>(n)), temp(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
+            std::vector<double> temp(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
             std::vector<int16_t> coeffs(static_cast<size_t>(n));
             std::vector<int> got(static_cast<size_t>(n));
-            std::uniform_int_distribution<int> sample(-range.low, range.high);
+            const test::Ieee1180Range ieee{range.low, range.high, sign};
             for (int block = 0; block < kBlocks; ++block) {
-                for (double& p : pixels) p = sample(rng);
-                // Forward: F[u][v] = sum_x sum_y p[y][x] bx[u][x] by[v][y].
-                for (int u = 0; u < W; ++u)
-                    for (int y = 0; y < H; ++y) {
-                        double s = 0;
-                        for (int x = 0; x < W; ++x) s += pixels[size_t(y * W + x)] * bx[size_t(u)][size_t(x)];
-                        temp[size_t(u * H + y)] = s;
-                    }
-                for (int u = 0; u < W; ++u)
-                    for (int v = 0; v < H; ++v) {
-                        double s = 0;
-                        for (int y = 0; y < H; ++y) s += temp[size_t(u * H + y)] * by[size_t(v)][size_t(y)];
-                        const double c = std::clamp(std::nearbyint(s) * sign, -32768.0, 32767.0);
-                        coeffs[size_t(u * H + v)] = int16_t(c);
-                    }
+                test::ieee1180Coefficients(ieee, W, H, bx, by, rng, coeffs.data());
                 // Ideal inverse of the integer coefficients.
                 for (int x = 0; x < W; ++x)
                     for (int v = 0; v < H; ++v) {

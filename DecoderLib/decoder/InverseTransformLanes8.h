@@ -1,0 +1,293 @@
+// The full-size inverse transforms on 8-lane (256-bit) float vectors: the
+// members the decode kernels call for their 8x8, 8x4, 12x12 and 12x6 blocks.
+//
+// Each member performs, in every sample's lane, exactly the operations of
+// its 4-lane counterpart in InverseTransform.h (the same one-dimensional
+// passes of InverseTransformButterflies.h, the same prescales, the same
+// output steps), so the samples are bit for bit those of the 4-lane members
+// and of a scalar evaluation. Only the grouping of lanes differs:
+// - a block with 8 vertical frequencies (8x8) runs its horizontal pass on
+//   all 8 at once and, after an 8x8 transpose, its vertical pass on 8 output
+//   columns at once;
+// - blocks with fewer are transformed in pairs that share their scale rows,
+//   two blocks' lanes per vector: the C1 and C2 blocks of a macroblock (8x4,
+//   12x6) and its two luma blocks (12x12, side by side in Y).
+// Integer work (loads, rounding, stores) stays on 128-bit vectors; each row
+// is written with stores of exactly its samples.
+//
+// The output steps are those of SampleRounding.h lane for lane: roundLuma
+// adds 2048.5, truncates, saturates to 16 bits and clamps to 0..4095;
+// roundChroma truncates |x| + 0.5, gives it the sign of x (truncating the
+// negated value, which equals negating the truncation, overflow included),
+// saturates and clamps to -2048..2047.
+//
+// Contract of every member: as for the 4-lane members (InverseTransform.h):
+// out and strideBytes place the rows (a pair member takes one output pointer
+// per block, or the first block's for the two luma blocks, the second at
+// +12 samples), coefficients are read only inside their blocks and never
+// written, and exactly the blocks' samples are written. Reentrant.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "decoder/InverseTransformButterflies.h"
+#include "decoder/TransformLanes.h"
+#include "decoder/TransformScaleTable.h"
+#include "services/Attributes.h"
+
+namespace vantorix::decoder {
+
+namespace lanes8_detail {
+
+// roundLuma of eight lanes, as eight u16 samples.
+VANTORIX_INLINE __m128i roundLuma8(ButterflyLanes8 x) {
+    const __m256i t = _mm256_cvttps_epi32(_mm256_add_ps(x.v, _mm256_set1_ps(2048.5f)));
+    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
+    return _mm_min_epi16(_mm_max_epi16(packed, _mm_setzero_si128()), _mm_set1_epi16(4095));
+}
+
+// roundChroma of eight lanes, as eight i16 samples.
+VANTORIX_INLINE __m128i roundChroma8(ButterflyLanes8 x) {
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    const __m256 magnitude = _mm256_add_ps(_mm256_andnot_ps(signBit, x.v), _mm256_set1_ps(0.5f));
+    const __m256 signedMagnitude = _mm256_or_ps(magnitude, _mm256_and_ps(signBit, x.v));
+    const __m256i t = _mm256_cvttps_epi32(signedMagnitude);
+    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
+    return _mm_min_epi16(_mm_max_epi16(packed, _mm_set1_epi16(-2048)), _mm_set1_epi16(2047));
+}
+
+template <class Sample>
+VANTORIX_INLINE __m128i round8(ButterflyLanes8 x) {
+    static_assert(std::is_same_v<Sample, uint16_t> || std::is_same_v<Sample, int16_t>, "Y is u16, C is i16");
+    if constexpr (std::is_same_v<Sample, uint16_t>) {
+        return roundLuma8(x);
+    } else {
+        return roundChroma8(x);
+    }
+}
+
+template <class Sample>
+VANTORIX_INLINE Sample* rowAt(Sample* out, int32_t strideBytes, int r) {
+    return reinterpret_cast<Sample*>(reinterpret_cast<uint8_t*>(out) + intptr_t(r) * strideBytes);
+}
+
+VANTORIX_INLINE void store8(void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+VANTORIX_INLINE void storeLow4(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+VANTORIX_INLINE void storeHigh4(void* p, __m128i v) {
+    _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(v));
+}
+
+// The vertical pass over y[0 .. H - 1] (each times columnScale[v] when
+// given), the rows into rows[0 .. Column::outputs - 1].
+template <class Column, int H>
+VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const float* columnScale, ButterflyLanes8* rows) {
+    if (columnScale != nullptr) {
+#pragma GCC unroll 16
+        for (int v = 0; v < H; ++v) y[v] = y[v] * ButterflyLanes8(columnScale[v]);
+    }
+    Column::template run<ButterflyLanes8>(y, rows);
+}
+
+// One 8-row-wide block with 8 vertical frequencies (8x8): the horizontal
+// pass on all eight at once, then the vertical pass on the eight columns.
+// prescaleByCoefficient: rowScale holds one factor per coefficient (u * 8 +
+// v) instead of one per u.
+template <class Column, bool prescaleByCoefficient, class Sample>
+VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const int16_t* coeffs,
+                                        const float* rowScale, const float* columnScale) {
+    ButterflyLanes8 x[8];
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) {
+        const ButterflyLanes8 scale = prescaleByCoefficient ? ButterflyLanes8(_mm256_loadu_ps(rowScale + 8 * u))
+                                                            : ButterflyLanes8(rowScale[u]);
+        x[u] = loadCoefficients8(coeffs + 8 * u) * scale;
+    }
+    ButterflyLanes8 w[8];
+    Butterfly8::run<ButterflyLanes8>(x, w);
+    transpose8(w);
+    ButterflyLanes8 rows[8];
+    columnPass<Column, 8>(w, columnScale, rows);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) store8(rowAt(out, strideBytes, r), round8<Sample>(rows[r]));
+}
+
+// Two 8-wide blocks with 4 vertical frequencies each (8x4), sharing their
+// rows: lanes 0-3 the first block's frequencies, 4-7 the second's in the
+// horizontal pass; after the transpose vectors 0-3 are the first block's
+// columns, 4-7 the second's.
+template <class Column>
+VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t strideBytes, const int16_t* a,
+                                           const int16_t* b, const float* rowScale, const float* columnScale) {
+    ButterflyLanes8 x[8];
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) x[u] = loadCoefficientPair4(a + 4 * u, b + 4 * u) * ButterflyLanes8(rowScale[u]);
+    ButterflyLanes8 w[8];
+    Butterfly8::run<ButterflyLanes8>(x, w);
+    transpose8(w);
+    ButterflyLanes8 rowsA[4], rowsB[4];
+    columnPass<Column, 4>(w, columnScale, rowsA);
+    columnPass<Column, 4>(w + 4, columnScale, rowsB);
+#pragma GCC unroll 4
+    for (int r = 0; r < 4; ++r) {
+        store8(rowAt(outA, strideBytes, r), roundChroma8(rowsA[r]));
+        store8(rowAt(outB, strideBytes, r), roundChroma8(rowsB[r]));
+    }
+}
+
+}  // namespace lanes8_detail
+
+// ---------------------------------------------------------------------------
+// Multi-stream members.
+
+// inverseTransform8x8 (8x8 Y from 64 coefficients) on 8 lanes.
+VANTORIX_INLINE void inverseTransform8x8Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* coeffs,
+                                               const float* hScale, const float* vScale) {
+    lanes8_detail::transformEightHigh<Butterfly8, false>(out, strideBytes, coeffs, hScale, vScale);
+}
+
+// inverseTransform8x4 of the C1 block c1 into c1Out and of the C2 block c2
+// into c2Out (both 8 wide x 4 high, 32 coefficients, the same scale rows).
+VANTORIX_INLINE void inverseTransformPair8x4Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes,
+                                                   const int16_t* c1, const int16_t* c2, const float* hScale,
+                                                   const float* vScale) {
+    lanes8_detail::transformFourHighPair<Butterfly4>(c1Out, c2Out, strideBytes, c1, c2, hScale, vScale);
+}
+
+// inverseTransform12x12 of the two luma blocks of a macroblock: block0 into
+// out (columns 0 .. 11), block1 into out + 12 (columns 12 .. 23).
+//
+// Horizontal pass, three vectors per frequency u: P = block 0 v 0..7, Q =
+// block 1 v 0..7, R = [block 0 v 8..11 | block 1 v 8..11]. Vertical pass,
+// three vectors per v: A = block 0 x 0..7, B = block 1 x 0..7, C = [block 0
+// x 8..11 | block 1 x 8..11], gathered from P, Q, R by 8x8 transposes and
+// 4x4 transposes inside the halves.
+inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* block0,
+                                            const int16_t* block1, const float* hScale, const float* vScale) {
+    using namespace lanes8_detail;
+    ButterflyLanes8 p[12], q[12], r[12];
+    {
+        ButterflyLanes8 xp[12], xq[12], xr[12];
+#pragma GCC unroll 12
+        for (int u = 0; u < 12; ++u) {
+            const ButterflyLanes8 scale(hScale[u]);
+            xp[u] = loadCoefficients8(block0 + 12 * u) * scale;
+            xq[u] = loadCoefficients8(block1 + 12 * u) * scale;
+            xr[u] = loadCoefficientPair4(block0 + 12 * u + 8, block1 + 12 * u + 8) * scale;
+        }
+        Butterfly12::run<ButterflyLanes8>(xp, p);
+        Butterfly12::run<ButterflyLanes8>(xq, q);
+        Butterfly12::run<ButterflyLanes8>(xr, r);
+    }
+    ButterflyLanes8 a[12], b[12], c[12];
+    {
+        ButterflyLanes8 t[8];
+        for (int i = 0; i < 8; ++i) t[i] = p[i];
+        transpose8(t);
+        for (int i = 0; i < 8; ++i) a[i] = t[i];
+        for (int i = 0; i < 8; ++i) t[i] = q[i];
+        transpose8(t);
+        for (int i = 0; i < 8; ++i) b[i] = t[i];
+        for (int i = 0; i < 4; ++i) {
+            t[i] = p[8 + i];
+            t[4 + i] = q[8 + i];
+        }
+        transpose8(t);
+        for (int i = 0; i < 8; ++i) c[i] = t[i];
+        for (int i = 0; i < 4; ++i) {
+            a[8 + i] = lowHalves(r[i], r[4 + i]);
+            b[8 + i] = highHalves(r[i], r[4 + i]);
+            c[8 + i] = r[8 + i];
+        }
+        transpose4Halves(a[8], a[9], a[10], a[11]);
+        transpose4Halves(b[8], b[9], b[10], b[11]);
+        transpose4Halves(c[8], c[9], c[10], c[11]);
+    }
+    ButterflyLanes8 rowsA[12], rowsB[12], rowsC[12];
+    columnPass<Butterfly12, 12>(a, vScale, rowsA);
+    columnPass<Butterfly12, 12>(b, vScale, rowsB);
+    columnPass<Butterfly12, 12>(c, vScale, rowsC);
+#pragma GCC unroll 12
+    for (int y = 0; y < 12; ++y) {
+        uint16_t* row = rowAt(out, strideBytes, y);
+        const __m128i tail = roundLuma8(rowsC[y]);
+        store8(row, roundLuma8(rowsA[y]));
+        storeLow4(row + 8, tail);
+        store8(row + 12, roundLuma8(rowsB[y]));
+        storeHigh4(row + 20, tail);
+    }
+}
+
+// inverseTransform12x6 of the C1 block c1 into c1Out and of the C2 block c2
+// into c2Out (12 wide x 6 high, 72 coefficients, the same scale rows).
+//
+// Horizontal pass, two vectors per u: V = [C1 v 0..3 | C2 v 0..3], W = [C1 v
+// 4, 5 | C2 v 4, 5] (lanes 2, 3, 6, 7 zero). Vertical pass, three vectors
+// per v: D = C1 x 0..7, E = C2 x 0..7, F = [C1 x 8..11 | C2 x 8..11], by 4x4
+// transposes inside the halves.
+inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
+                                           const int16_t* c2, const float* hScale, const float* vScale) {
+    using namespace lanes8_detail;
+    ButterflyLanes8 vv[12], ww[12];
+    {
+        ButterflyLanes8 xv[12], xw[12];
+#pragma GCC unroll 12
+        for (int u = 0; u < 12; ++u) {
+            const ButterflyLanes8 scale(hScale[u]);
+            xv[u] = loadCoefficientPair4(c1 + 6 * u, c2 + 6 * u) * scale;
+            xw[u] = loadCoefficientPair2(c1 + 6 * u + 4, c2 + 6 * u + 4) * scale;
+        }
+        Butterfly12::run<ButterflyLanes8>(xv, vv);
+        Butterfly12::run<ButterflyLanes8>(xw, ww);
+    }
+    ButterflyLanes8 d[8], e[8], f[8];
+    for (int i = 0; i < 4; ++i) {
+        d[i] = lowHalves(vv[i], vv[4 + i]);
+        e[i] = highHalves(vv[i], vv[4 + i]);
+        f[i] = vv[8 + i];
+        d[4 + i] = lowHalves(ww[i], ww[4 + i]);
+        e[4 + i] = highHalves(ww[i], ww[4 + i]);
+        f[4 + i] = ww[8 + i];
+    }
+    transpose4Halves(d[0], d[1], d[2], d[3]);
+    transpose4Halves(e[0], e[1], e[2], e[3]);
+    transpose4Halves(f[0], f[1], f[2], f[3]);
+    transpose4Halves(d[4], d[5], d[6], d[7]);  // v 4, 5 (6, 7: the zero lanes)
+    transpose4Halves(e[4], e[5], e[6], e[7]);
+    transpose4Halves(f[4], f[5], f[6], f[7]);
+    ButterflyLanes8 rowsD[6], rowsE[6], rowsF[6];
+    columnPass<Butterfly6, 6>(d, vScale, rowsD);
+    columnPass<Butterfly6, 6>(e, vScale, rowsE);
+    columnPass<Butterfly6, 6>(f, vScale, rowsF);
+#pragma GCC unroll 6
+    for (int y = 0; y < 6; ++y) {
+        int16_t* rowC1 = rowAt(c1Out, strideBytes, y);
+        int16_t* rowC2 = rowAt(c2Out, strideBytes, y);
+        const __m128i tail = roundChroma8(rowsF[y]);
+        store8(rowC1, roundChroma8(rowsD[y]));
+        storeLow4(rowC1 + 8, tail);
+        store8(rowC2, roundChroma8(rowsE[y]));
+        storeHigh4(rowC2 + 8, tail);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SingleStream members.
+
+// inverseTransformSingle8x8 (8x8 Y, each coefficient times
+// singleStreamPrescale[u][v]) on 8 lanes.
+VANTORIX_INLINE void inverseTransformSingle8x8Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* coeffs) {
+    lanes8_detail::transformEightHigh<Butterfly8, true>(out, strideBytes, coeffs, &singleStreamPrescale[0][0],
+                                                       nullptr);
+}
+
+// inverseTransformSingle8x4 of c1 into c1Out and of c2 into c2Out.
+VANTORIX_INLINE void inverseTransformSinglePair8x4Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes,
+                                                         const int16_t* c1, const int16_t* c2) {
+    lanes8_detail::transformFourHighPair<Butterfly4Rotation>(c1Out, c2Out, strideBytes, c1, c2,
+                                                             singleStreamChromaPrescale, nullptr);
+}
+
+}  // namespace vantorix::decoder
