@@ -1,7 +1,9 @@
 // Throughput of the inverse transforms in blocks per second (items/s),
 // beside two baselines measured in the same run: plain scalar separable
 // matrix inverse DCTs of the same block sizes in float and in double, and the
-// same butterflies as the members evaluated one float at a time.
+// same butterflies as the members evaluated one float at a time. The 8-lane
+// members the kernels call (…Lanes8) beside the 4-lane members they stand in
+// for; a pair member counts its two blocks as two items.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformLanes8.h"
 
 namespace {
 
@@ -71,14 +74,74 @@ MULTI_STREAM(Multi8x4, inverseTransform8x4, int16_t, chromaScaleRows, CodingProf
 MULTI_STREAM(Multi12x12, inverseTransform12x12, uint16_t, lumaScaleRows, CodingProfile::MultiStream12x12, 12, 12)
 MULTI_STREAM(Multi12x6, inverseTransform12x6, int16_t, chromaScaleRows, CodingProfile::MultiStream12x12, 12, 6)
 
+// Two blocks per call (the pair members), counted as two items.
+template <class Sample, class Fn>
+void runPair(benchmark::State& state, int width, int height, Fn fn) {
+    const std::vector<int16_t> blocks = makeBlocks(width * height);
+    std::vector<Sample> out(size_t(kOutStride) * 12 * 2);
+    int b = 0;
+    for (auto _ : state) {
+        fn(out.data(), out.data() + kOutStride * 12, int32_t(kOutStride * sizeof(Sample)),
+           blocks.data() + size_t(b * width * height), blocks.data() + size_t(((b + 1) & (kPool - 1)) * width * height));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        b = (b + 2) & (kPool - 1);
+    }
+    state.SetItemsProcessed(int64_t(2 * state.iterations()));
+    state.counters["samples/s"] =
+        benchmark::Counter(double(2 * width * height), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Multi8x8Lanes8(benchmark::State& state) {
+    const TransformScaleRows rows = lumaScaleRows(CodingProfile::MultiStream8x8, DecodeScale::Full);
+    runTransform<uint16_t>(state, 8, 8, [rows](uint16_t* out, int32_t stride, const int16_t* c) {
+        inverseTransform8x8Lanes8(out, stride, c, rows.horizontal, rows.vertical);
+    });
+}
+void Multi8x4PairLanes8(benchmark::State& state) {
+    const TransformScaleRows rows = chromaScaleRows(CodingProfile::MultiStream8x8, DecodeScale::Full);
+    runPair<int16_t>(state, 8, 4, [rows](int16_t* a, int16_t* b, int32_t stride, const int16_t* c1, const int16_t* c2) {
+        inverseTransformPair8x4Lanes8(a, b, stride, c1, c2, rows.horizontal, rows.vertical);
+    });
+}
+void Multi12x12PairLanes8(benchmark::State& state) {
+    const TransformScaleRows rows = lumaScaleRows(CodingProfile::MultiStream12x12, DecodeScale::Full);
+    runPair<uint16_t>(state, 12, 12,
+                      [rows](uint16_t* a, uint16_t*, int32_t stride, const int16_t* b0, const int16_t* b1) {
+                          inverseTransformPair12x12Lanes8(a, stride, b0, b1, rows.horizontal, rows.vertical);
+                      });
+}
+void Multi12x6PairLanes8(benchmark::State& state) {
+    const TransformScaleRows rows = chromaScaleRows(CodingProfile::MultiStream12x12, DecodeScale::Full);
+    runPair<int16_t>(state, 12, 6, [rows](int16_t* a, int16_t* b, int32_t stride, const int16_t* c1, const int16_t* c2) {
+        inverseTransformPair12x6Lanes8(a, b, stride, c1, c2, rows.horizontal, rows.vertical);
+    });
+}
+void Single8x8Lanes8(benchmark::State& state) {
+    runTransform<uint16_t>(state, 8, 8, [](uint16_t* out, int32_t stride, const int16_t* c) {
+        inverseTransformSingle8x8Lanes8(out, stride, c);
+    });
+}
+void Single8x4PairLanes8(benchmark::State& state) {
+    runPair<int16_t>(state, 8, 4, [](int16_t* a, int16_t* b, int32_t stride, const int16_t* c1, const int16_t* c2) {
+        inverseTransformSinglePair8x4Lanes8(a, b, stride, c1, c2);
+    });
+}
+
 BENCHMARK(Single8x8);
+BENCHMARK(Single8x8Lanes8);
 BENCHMARK(Single8x4);
+BENCHMARK(Single8x4PairLanes8);
 BENCHMARK(Single4x4);
 BENCHMARK(Single2x2);
 BENCHMARK(Multi8x8);
+BENCHMARK(Multi8x8Lanes8);
 BENCHMARK(Multi8x4);
+BENCHMARK(Multi8x4PairLanes8);
 BENCHMARK(Multi12x12);
+BENCHMARK(Multi12x12PairLanes8);
 BENCHMARK(Multi12x6);
+BENCHMARK(Multi12x6PairLanes8);
 
 // ---------------------------------------------------------------------------
 // Baselines: out[y][x] = sum_v by[v][y] * sum_u bx[u][x] * F[u][v], the

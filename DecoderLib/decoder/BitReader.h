@@ -60,6 +60,18 @@ struct StreamCursor {
         if (cacheUsed > 32) loadAt(base, position());
     }
 
+    // refill where the next unread bit is known to be at or before the
+    // stream's end (so the load needs no clamp to stay within the 8 bytes
+    // after it).
+    VANTORIX_INLINE void refillInside(const uint8_t* base) {
+        if (cacheUsed > 32) {
+            const uint64_t p = position();
+            cacheBitPos = p & ~uint64_t{7};
+            cacheUsed = static_cast<uint32_t>(p & 7);
+            cache = loadBigEndian64(base + (p >> 3)) << (p & 7);
+        }
+    }
+
     VANTORIX_INLINE void consume(unsigned count) {
         cache <<= count;
         cacheUsed += count;

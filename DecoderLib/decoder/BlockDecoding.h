@@ -73,16 +73,30 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
         static_cast<int32_t>(bits & kDcValueMasks[dc.maskIndex]) + kDcValueExtend[(dc.extendBase >> 4) + 16 * firstBit];
     const int32_t dcValue = static_cast<int32_t>(static_cast<uint32_t>(dcPredictor) + static_cast<uint32_t>(difference));
     block[0] = dequantise(dequant[0], dcValue);
+    // Value bits that end past the stream: the next code would end past it
+    // too and report the overrun, having stored nothing more; reporting it
+    // here keeps every position the loop below loads from inside the stream.
+    if (VANTORIX_UNLIKELY(cursor.overran())) {
+        putCursor(reader, cursor);
+        return StreamOverrun;
+    }
 
     int32_t result = dcValue;
     unsigned stream = 0;
     int position = 0;
     for (;;) {
-        cursor.refill(base);
+        // The next unread bit is inside the current stream here (every code
+        // so far ended inside it), so the refill needs no clamp.
+        cursor.refillInside(base);
         const uint32_t top = static_cast<uint32_t>(cursor.cache >> 32);
-        const AcCodeEntry ac = lookupAcCode(top, AcCodeTable.data());
-        if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
-            result = StreamOverrun;
+        const AcCodeEntry ac = lookupAcCodeFast(top);
+        if (VANTORIX_UNLIKELY(ac.run < 0)) {  // EOB, or no code at all
+            if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
+                result = StreamOverrun;
+            } else {
+                cursor.consume(ac.length);
+                if (VANTORIX_UNLIKELY(cursor.overran())) result = StreamOverrun;
+            }
             break;
         }
         cursor.consume(ac.length);
@@ -90,7 +104,6 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
             result = StreamOverrun;
             break;
         }
-        if (ac.run < 0) break;  // EOB
         position += ac.run + 1;
         if constexpr (StoresAc) {
             if (position >= N) break;  // its bits stay consumed, its value is dropped

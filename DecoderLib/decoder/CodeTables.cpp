@@ -85,6 +85,30 @@ constexpr std::array<AcCodeEntry, kAcTables * 256> buildAcCodeTable() {
     return table;
 }
 
+// The first level widened to 11 bits: entry i is the entry of every code
+// that the 11 bits i start, where those bits decide it (the code and its
+// entry are the same whatever follows), else a link back to the full walk.
+constexpr std::array<AcCodeEntry, 2048> buildAcFastCodeTable(const std::array<AcCodeEntry, kAcTables * 256>& walk) {
+    std::array<AcCodeEntry, 2048> fast{};
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const AcCodeEntry first = walk[i >> 3];
+        if (first.length != kCodeLink) {
+            fast[i] = first;
+            continue;
+        }
+        // The 32 second-level slots whose chunk starts with i's last 3 bits.
+        const uint32_t slots = 16u * first.value + ((i & 7u) << 5);
+        const AcCodeEntry e = walk[slots];
+        bool decided = e.length != kCodeLink;
+        for (uint32_t k = 1; k < 32; ++k) {
+            const AcCodeEntry other = walk[slots + k];
+            decided = decided && other.run == e.run && other.length == e.length && other.value == e.value;
+        }
+        fast[i] = decided ? e : AcCodeEntry{0, kCodeLink, 0};
+    }
+    return fast;
+}
+
 constexpr std::array<int16_t, 8192> buildAcValueTable() {
     std::array<int16_t, 8192> table{};
     for (int s = 1; s <= 12; ++s) {
@@ -102,6 +126,7 @@ constexpr std::array<int16_t, 8192> buildAcValueTable() {
 
 constexpr std::array<DcCodeEntry, 3 * 256> DcCodeTable = buildDcCodeTable();
 constexpr std::array<AcCodeEntry, kAcTables * 256> AcCodeTable = buildAcCodeTable();
+constexpr std::array<AcCodeEntry, 2048> AcFastCodeTable = buildAcFastCodeTable(AcCodeTable);
 constexpr std::array<int16_t, 8192> AcValueTable = buildAcValueTable();
 
 }  // namespace vantorix::decoder

@@ -42,6 +42,12 @@ extern const std::array<DcCodeEntry, 3 * 256> DcCodeTable;
 // the walk allows three.
 extern const std::array<AcCodeEntry, 16 * 256> AcCodeTable;
 
+// The AC entries by the top 11 bits: the entry of AcCodeTable that every
+// code starting with those bits has (all codes of up to 11 bits, with their
+// value bits in any number), or a kCodeLink entry where the 11 bits do not
+// decide the code; then lookupAcCode walks AcCodeTable from its first level.
+extern const std::array<AcCodeEntry, 2048> AcFastCodeTable;
+
 // Extended values of the AC categories: the s-bit values v of category s at
 // entry 2^s - 1 + v; entry 0 (EOB, ZRL) and entry 8191 are 0.
 extern const std::array<int16_t, 8192> AcValueTable;
@@ -83,6 +89,14 @@ VANTORIX_INLINE AcCodeEntry lookupAcCode(uint32_t top32, const AcCodeEntry* tabl
         }
     }
     return entry;
+}
+
+// lookupAcCode(top32, AcCodeTable) by one lookup in AcFastCodeTable for
+// the codes it decides (the same entry, bit for bit).
+VANTORIX_INLINE AcCodeEntry lookupAcCodeFast(uint32_t top32) {
+    const AcCodeEntry entry = AcFastCodeTable[top32 >> 21];
+    if (VANTORIX_LIKELY(entry.length != kCodeLink)) return entry;
+    return lookupAcCode(top32, AcCodeTable.data());
 }
 
 // The signed value of an AC entry whose code and value bits are the top

@@ -3,6 +3,7 @@
 // data behind the AC list.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "decoder/CodeLists.h"
@@ -206,6 +207,24 @@ TEST(CodeTables, ModuleAndEncoderListsAgree) {
     for (const DcCodeListEntry& entry : kDcCodeList) {
         EXPECT_EQ(entry.code.bits, tools::dcCode(entry.category).bits);
         EXPECT_EQ(entry.code.length, tools::dcCode(entry.category).length);
+    }
+}
+
+// The 11-bit first level gives the full walk's entry for every bit pattern:
+// all 2^24 patterns of the top 24 bits (codes end within 18), each with
+// random bits after them; and it decides every code of up to 11 bits.
+TEST(CodeTables, ElevenBitFirstLevelAgreesWithTheWalk) {
+    std::mt19937 random(11);
+    for (uint32_t prefix = 0; prefix < (1u << 24); ++prefix) {
+        const uint32_t top = prefix << 8 | (random() & 255u);
+        const AcCodeEntry fast = lookupAcCodeFast(top), walked = lookupAcCode(top, AcCodeTable.data());
+        ASSERT_TRUE(fast.run == walked.run && fast.length == walked.length && fast.value == walked.value)
+            << std::hex << top;
+    }
+    for (const AcCodeListEntry& entry : kAcCodeList) {
+        if (entry.code.length > 11) continue;
+        EXPECT_NE(AcFastCodeTable[entry.code.bits << (11 - entry.code.length)].length, kCodeLink)
+            << int(entry.run) << "/" << int(entry.category);
     }
 }
 
