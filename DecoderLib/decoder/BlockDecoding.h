@@ -89,25 +89,39 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
         // so far ended inside it), so the refill needs no clamp.
         cursor.refillInside(base);
         const uint32_t top = static_cast<uint32_t>(cursor.cache >> 32);
-        const AcCodeEntry ac = lookupAcCodeFast(top);
-        if (VANTORIX_UNLIKELY(ac.run < 0)) {  // EOB, or no code at all
-            if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
+        // Most symbols: code, run and value from one entry.
+        const AcSymbolEntry symbol = AcSymbolTable[top >> 21];
+        int32_t value;
+        if (VANTORIX_LIKELY(symbol.length != 0)) {
+            cursor.consume(symbol.length);
+            if (VANTORIX_UNLIKELY(cursor.overran())) {
                 result = StreamOverrun;
-            } else {
-                cursor.consume(ac.length);
-                if (VANTORIX_UNLIKELY(cursor.overran())) result = StreamOverrun;
+                break;
             }
-            break;
+            value = symbol.value;
+            position += symbol.advance;
+        } else {
+            // EOB, ZRL, longer codes and values, or no code at all.
+            const AcCodeEntry ac = lookupAcCodeFast(top);
+            if (ac.run < 0) {
+                if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
+                    result = StreamOverrun;
+                } else {
+                    cursor.consume(ac.length);
+                    if (VANTORIX_UNLIKELY(cursor.overran())) result = StreamOverrun;
+                }
+                break;
+            }
+            cursor.consume(ac.length);
+            if (VANTORIX_UNLIKELY(cursor.overran())) {
+                result = StreamOverrun;
+                break;
+            }
+            value = acCodeValue(ac, top);
+            position += ac.run + 1;
         }
-        cursor.consume(ac.length);
-        if (VANTORIX_UNLIKELY(cursor.overran())) {
-            result = StreamOverrun;
-            break;
-        }
-        position += ac.run + 1;
         if constexpr (StoresAc) {
             if (position >= N) break;  // its bits stay consumed, its value is dropped
-            const int32_t value = acCodeValue(ac, top);
             if (value != 0) {  // ZRL only
                 const unsigned index = scan[position];
                 block[index] = dequantise(dequant[index], value);

@@ -129,4 +129,32 @@ constexpr std::array<AcCodeEntry, kAcTables * 256> AcCodeTable = buildAcCodeTabl
 constexpr std::array<AcCodeEntry, 2048> AcFastCodeTable = buildAcFastCodeTable(AcCodeTable);
 constexpr std::array<int16_t, 8192> AcValueTable = buildAcValueTable();
 
+namespace {
+
+// The symbols that 11 bits decide with their value: for index i, the entry
+// that i's bits start (AcFastCodeTable), if it is neither EOB, ZRL, a link
+// nor invalid and its code and value bits fit in the 11; the value from the
+// value bits that end those length bits, as acCodeValue gives it.
+constexpr std::array<AcSymbolEntry, 2048> buildAcSymbolTable() {
+    std::array<AcSymbolEntry, 2048> symbols{};
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const AcCodeEntry e = AcFastCodeTable[i];
+        const unsigned s = e.value & 15u;
+        const bool plain = e.length != kCodeLink && e.length != kInvalidCode && e.run >= 0 && s != 0;
+        if (!plain || e.length > 11) {
+            symbols[i] = {0, 0, 0};
+            continue;
+        }
+        const unsigned bits = (i >> (11 - e.length)) & ((1u << s) - 1);
+        const int16_t value = AcValueTable[(e.value >> 4) + bits];
+        if (value == 0) throw "a coded AC value of 0";
+        symbols[i] = {value, e.length, static_cast<uint8_t>(e.run + 1)};
+    }
+    return symbols;
+}
+
+}  // namespace
+
+constexpr std::array<AcSymbolEntry, 2048> AcSymbolTable = buildAcSymbolTable();
+
 }  // namespace vantorix::decoder

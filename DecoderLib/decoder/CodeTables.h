@@ -99,6 +99,20 @@ VANTORIX_INLINE AcCodeEntry lookupAcCodeFast(uint32_t top32) {
     return lookupAcCode(top32, AcCodeTable.data());
 }
 
+// An AC symbol decided, value included, by the 11 bits at the top of the
+// cache: every symbol other than EOB and ZRL whose code and value bits
+// together are at most 11 bits long. length 0: not such a symbol (EOB, ZRL,
+// a longer code or value, or no code); decode it through AcCodeTable.
+struct AcSymbolEntry {
+    int16_t value;    // the extended value (never 0)
+    uint8_t length;   // code and value bits; 0 for the other symbols
+    uint8_t advance;  // run + 1: positions from the last coefficient to this one
+};
+static_assert(sizeof(AcSymbolEntry) == 4, "AcSymbolEntry is 4 bytes");
+
+// [the top 11 bits]
+extern const std::array<AcSymbolEntry, 2048> AcSymbolTable;
+
 // The signed value of an AC entry whose code and value bits are the top
 // entry.length bits of top32.
 VANTORIX_INLINE int32_t acCodeValue(AcCodeEntry entry, uint32_t top32) {

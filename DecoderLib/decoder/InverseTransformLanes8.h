@@ -16,7 +16,7 @@
 // is written with stores of exactly its samples.
 //
 // The output steps are those of SampleRounding.h lane for lane: roundLuma
-// adds 2048.5, truncates, saturates to 16 bits and clamps to 0..4095;
+// adds 2048.5, truncates and clamps to 0..4095 (by an unsigned pack);
 // roundChroma truncates |x| + 0.5, gives it the sign of x (truncating the
 // negated value, which equals negating the truncation, overflow included),
 // saturates and clamps to -2048..2047.
@@ -42,11 +42,13 @@ namespace vantorix::decoder {
 
 namespace lanes8_detail {
 
-// roundLuma of eight lanes, as eight u16 samples.
+// roundLuma of eight lanes, as eight u16 samples. The unsigned saturation
+// of the pack and the unsigned minimum give clamp(t, 0, 4095) of the
+// truncated value t, as the signed saturation and clamp of the 4-lane form do.
 VANTORIX_INLINE __m128i roundLuma8(ButterflyLanes8 x) {
     const __m256i t = _mm256_cvttps_epi32(_mm256_add_ps(x.v, _mm256_set1_ps(2048.5f)));
-    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
-    return _mm_min_epi16(_mm_max_epi16(packed, _mm_setzero_si128()), _mm_set1_epi16(4095));
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
+    return _mm_min_epu16(packed, _mm_set1_epi16(4095));
 }
 
 // roundChroma of eight lanes, as eight i16 samples.
