@@ -100,10 +100,10 @@ VANTORIX_INLINE __m128i loadLow32(const int16_t* p) {
 
 }  // namespace lanes_detail
 
-// Coefficients p[0 .. 7] as lanes 0-7 (two 64-bit loads, which the
-// widenings take as memory operands).
+// Coefficients p[0 .. 7] as lanes 0-7.
 VANTORIX_INLINE ButterflyLanes8 loadCoefficients8(const int16_t* p) {
-    return lanes_detail::toFloat8(lanes_detail::loadLow64(p), lanes_detail::loadLow64(p + 4));
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return lanes_detail::toFloat8(raw, _mm_unpackhi_epi64(raw, raw));
 }
 
 // a[0 .. 3] as lanes 0-3 and b[0 .. 3] as lanes 4-7 (two blocks' columns).
