@@ -58,19 +58,31 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
     // DC: the category code, then its value bits (not tested against the
     // end: the next code's test reports them).
     cursor.refill(base);
-    const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(cursor.cache >> 32), DcCodeTable.data());
-    if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return StreamOverrun;
-    cursor.consume(dc.length);
-    if (VANTORIX_UNLIKELY(cursor.overran())) {
-        putCursor(reader, cursor);
-        return StreamOverrun;
+    int32_t difference;
+    const DcSymbolEntry symbol = DcSymbolTable[static_cast<uint32_t>(cursor.cache >> 53)];
+    if (VANTORIX_LIKELY(symbol.codeLength != 0)) {
+        // Most codes: the difference from one entry.
+        cursor.consume(symbol.codeLength);
+        if (VANTORIX_UNLIKELY(cursor.overran())) {
+            putCursor(reader, cursor);
+            return StreamOverrun;
+        }
+        cursor.consume(symbol.length - symbol.codeLength);
+        difference = symbol.difference;
+    } else {
+        const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(cursor.cache >> 32), DcCodeTable.data());
+        if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return StreamOverrun;
+        cursor.consume(dc.length);
+        if (VANTORIX_UNLIKELY(cursor.overran())) {
+            putCursor(reader, cursor);
+            return StreamOverrun;
+        }
+        const unsigned valueBits = static_cast<uint8_t>(dc.valueBits);
+        const unsigned firstBit = static_cast<unsigned>(cursor.cache >> 63);
+        const uint32_t bits = static_cast<uint32_t>((cursor.cache >> 1) >> (63 - valueBits));
+        cursor.consume(valueBits);
+        difference = dcCodeDifference(dc, bits, firstBit);
     }
-    const unsigned valueBits = static_cast<uint8_t>(dc.valueBits);
-    const unsigned firstBit = static_cast<unsigned>(cursor.cache >> 63);
-    const uint32_t bits = static_cast<uint32_t>((cursor.cache >> 1) >> (63 - valueBits));
-    cursor.consume(valueBits);
-    const int32_t difference =
-        static_cast<int32_t>(bits & kDcValueMasks[dc.maskIndex]) + kDcValueExtend[(dc.extendBase >> 4) + 16 * firstBit];
     const int32_t dcValue = static_cast<int32_t>(static_cast<uint32_t>(dcPredictor) + static_cast<uint32_t>(difference));
     block[0] = dequantise(dequant[0], dcValue);
     // Value bits that end past the stream: the next code would end past it

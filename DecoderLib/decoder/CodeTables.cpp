@@ -153,8 +153,30 @@ constexpr std::array<AcSymbolEntry, 2048> buildAcSymbolTable() {
     return symbols;
 }
 
+// The DC codes that 11 bits decide with their value bits: for index i, the
+// entry of DcCodeTable that i's bits start, if its code and value bits fit
+// in the 11; the difference as dcCodeDifference gives it.
+constexpr std::array<DcSymbolEntry, 2048> buildDcSymbolTable() {
+    std::array<DcSymbolEntry, 2048> symbols{};
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const DcCodeEntry e = DcCodeTable[i >> 3];
+        const int s = e.valueBits;
+        if (e.length == kCodeLink || e.length == kInvalidCode || e.length + s > 11) {
+            symbols[i] = {0, 0, 0};
+            continue;
+        }
+        const unsigned valueBits = static_cast<unsigned>(s);
+        const uint32_t bits = valueBits == 0 ? 0u : (i >> (11 - e.length - valueBits)) & ((1u << valueBits) - 1);
+        const unsigned firstBit = valueBits == 0 ? 0u : bits >> (valueBits - 1);
+        const int32_t difference = dcCodeDifference(e, bits, firstBit);
+        symbols[i] = {static_cast<int16_t>(difference), e.length, static_cast<uint8_t>(e.length + valueBits)};
+    }
+    return symbols;
+}
+
 }  // namespace
 
 constexpr std::array<AcSymbolEntry, 2048> AcSymbolTable = buildAcSymbolTable();
+constexpr std::array<DcSymbolEntry, 2048> DcSymbolTable = buildDcSymbolTable();
 
 }  // namespace vantorix::decoder

@@ -65,7 +65,7 @@ inline constexpr int16_t kDcValueExtend[32] = {
 // The signed DC difference of a (valid) entry: bits are its valueBits value
 // bits, first bit most significant, and firstBit the first of them (any bit
 // for category 0, which gives 0 either way).
-VANTORIX_INLINE int32_t dcCodeDifference(DcCodeEntry entry, uint32_t bits, unsigned firstBit) {
+VANTORIX_INLINE constexpr int32_t dcCodeDifference(DcCodeEntry entry, uint32_t bits, unsigned firstBit) {
     return static_cast<int32_t>(bits & kDcValueMasks[entry.maskIndex]) +
            kDcValueExtend[(entry.extendBase >> 4) + 16 * firstBit];
 }
@@ -112,6 +112,20 @@ static_assert(sizeof(AcSymbolEntry) == 4, "AcSymbolEntry is 4 bytes");
 
 // [the top 11 bits]
 extern const std::array<AcSymbolEntry, 2048> AcSymbolTable;
+
+// A DC difference decided, value included, by the 11 bits at the top of the
+// cache: every DC code whose code and value bits together are at most 11
+// bits long. codeLength 0: a longer code or value, or no code; decode it
+// through DcCodeTable.
+struct DcSymbolEntry {
+    int16_t difference;  // the extended difference (0 for category 0)
+    uint8_t codeLength;  // the code's bits; 0 for the other patterns
+    uint8_t length;      // code and value bits
+};
+static_assert(sizeof(DcSymbolEntry) == 4, "DcSymbolEntry is 4 bytes");
+
+// [the top 11 bits]
+extern const std::array<DcSymbolEntry, 2048> DcSymbolTable;
 
 // The signed value of an AC entry whose code and value bits are the top
 // entry.length bits of top32.

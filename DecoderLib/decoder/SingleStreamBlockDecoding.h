@@ -36,13 +36,23 @@ namespace single_stream_detail {
 // past the stream, else true with value = dcPredictor + the difference.
 VANTORIX_INLINE bool decodeDc(SingleStreamReader& reader, int32_t dcPredictor, int32_t& value) {
     reader.refill();
-    const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(reader.window >> 32), DcCodeTable.data());
-    if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return false;
-    reader.consume(dc.length);
-    if (VANTORIX_UNLIKELY(reader.overran())) return false;
-    const unsigned firstBit = static_cast<unsigned>(reader.window >> 63);
-    const uint32_t bits = reader.take(static_cast<uint8_t>(dc.valueBits));
-    const int32_t difference = dcCodeDifference(dc, bits, firstBit);
+    int32_t difference;
+    const DcSymbolEntry symbol = DcSymbolTable[static_cast<uint32_t>(reader.window >> 53)];
+    if (VANTORIX_LIKELY(symbol.codeLength != 0)) {
+        // Most codes: the difference from one entry.
+        reader.consume(symbol.codeLength);
+        if (VANTORIX_UNLIKELY(reader.overran())) return false;
+        reader.consume(symbol.length - symbol.codeLength);
+        difference = symbol.difference;
+    } else {
+        const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(reader.window >> 32), DcCodeTable.data());
+        if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return false;
+        reader.consume(dc.length);
+        if (VANTORIX_UNLIKELY(reader.overran())) return false;
+        const unsigned firstBit = static_cast<unsigned>(reader.window >> 63);
+        const uint32_t bits = reader.take(static_cast<uint8_t>(dc.valueBits));
+        difference = dcCodeDifference(dc, bits, firstBit);
+    }
     value = static_cast<int32_t>(static_cast<uint32_t>(dcPredictor) + static_cast<uint32_t>(difference));
     return true;
 }

@@ -228,5 +228,43 @@ TEST(CodeTables, ElevenBitFirstLevelAgreesWithTheWalk) {
     }
 }
 
+// The one-entry symbols give what the walk and the value extension give:
+// for every 11-bit pattern they decide, the same length, run and value (AC)
+// or code length, length and difference (DC).
+TEST(CodeTables, OneEntrySymbolsAgreeWithTheWalkAndTheExtension) {
+    int acSymbols = 0, dcSymbols = 0;
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const uint32_t top = i << 21 | 0x155555u;  // any bits after the 11
+        const AcSymbolEntry ac = AcSymbolTable[i];
+        if (ac.length != 0) {
+            ++acSymbols;
+            const AcCodeEntry walked = lookupAcCode(top, AcCodeTable.data());
+            EXPECT_EQ(ac.length, walked.length) << i;
+            EXPECT_EQ(ac.advance, walked.run + 1) << i;
+            EXPECT_EQ(ac.value, acCodeValue(walked, top)) << i;
+            EXPECT_NE(ac.value, 0) << i;
+        }
+        const DcSymbolEntry dc = DcSymbolTable[i];
+        if (dc.codeLength != 0) {
+            ++dcSymbols;
+            const DcCodeEntry walked = lookupDcCode(top, DcCodeTable.data());
+            const unsigned s = static_cast<uint8_t>(walked.valueBits);
+            EXPECT_EQ(dc.codeLength, walked.length) << i;
+            EXPECT_EQ(dc.length, walked.length + s) << i;
+            const uint32_t bits = s == 0 ? 0u : (top << walked.length) >> (32 - s);
+            EXPECT_EQ(dc.difference, dcCodeDifference(walked, bits, s == 0 ? 0u : bits >> (s - 1))) << i;
+        }
+    }
+    // Every pattern that starts such a code: 2^(11 - code length) per code
+    // (EOB and ZRL are left to the walk).
+    int wantAc = 0, wantDc = 0;
+    for (const AcCodeListEntry& entry : kAcCodeList)
+        if (entry.category != 0 && entry.code.length + entry.category <= 11) wantAc += 1 << (11 - entry.code.length);
+    for (const DcCodeListEntry& entry : kDcCodeList)
+        if (entry.code.length + entry.category <= 11) wantDc += 1 << (11 - entry.code.length);
+    EXPECT_EQ(acSymbols, wantAc);
+    EXPECT_EQ(dcSymbols, wantDc);
+}
+
 }  // namespace
 }  // namespace vantorix::decoder
