@@ -112,6 +112,60 @@ inline __m128i filterLanes(__m128i a, __m128i b, __m128i c0, __m128i side, __m12
     return _mm_srli_epi16(sum, 4);
 }
 
+// The same with the fixed weights s = 4, c = 8: the products as shifts,
+// every step still modulo 65536.
+inline __m128i filterLanesFixed(__m128i a, __m128i b, __m128i c0) {
+    const __m128i sum = _mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(a, c0), 2), _mm_slli_epi16(b, 3));
+    return _mm_srli_epi16(sum, 4);
+}
+
+// floor((x + y) / 2) of 16-bit unsigned lanes, exactly (the rounded-up
+// average less the halves it added).
+inline __m128i floorAverage(__m128i x, __m128i y) {
+    return _mm_sub_epi16(_mm_avg_epu16(x, y), _mm_and_si128(_mm_xor_si128(x, y), _mm_set1_epi16(1)));
+}
+
+// Pass 2 with the fixed weights at one vertical boundary for `count` (up to
+// 8) consecutive rows, one row per 16-bit lane. The 32-bit result
+// ((a + c0) * 4 + b * 8) >> 4 is floor((a + c0 + 2b) / 4), at most 65535,
+// which is floor((floor((a + c0) / 2) + b) / 2): two exact 16-bit floor
+// averages, so the stored low 16 bits are the same for any samples.
+template <int count>
+inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
+    static_assert(count >= 1 && count <= 8, "at most eight rows, one per lane");
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = i < count ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + size_t(i) * stride + x0 - 2))
+                         : _mm_setzero_si128();
+    // Transpose: lane i of a, b, c0, d is row i.
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
+    const __m128i t1 = _mm_unpacklo_epi16(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[4], r[5]);
+    const __m128i t3 = _mm_unpacklo_epi16(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t1);
+    const __m128i u1 = _mm_unpackhi_epi32(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi32(t2, t3);
+    const __m128i u3 = _mm_unpackhi_epi32(t2, t3);
+    const __m128i a = _mm_unpacklo_epi64(u0, u2);
+    const __m128i b = _mm_unpackhi_epi64(u0, u2);
+    const __m128i c0 = _mm_unpacklo_epi64(u1, u3);
+    const __m128i d = _mm_unpackhi_epi64(u1, u3);
+    const __m128i newB = floorAverage(floorAverage(a, c0), b);
+    const __m128i newC = floorAverage(floorAverage(d, b), c0);
+    // Each row's two new samples as one 32-bit value: b' low, c0' high.
+    const __m128i low = _mm_unpacklo_epi16(newB, newC);   // rows 0-3
+    const __m128i high = _mm_unpackhi_epi16(newB, newC);  // rows 4-7
+    auto store = [&](int i, int32_t value) { std::memcpy(row0 + size_t(i) * stride + x0 - 1, &value, sizeof value); };
+    store(0, _mm_cvtsi128_si32(low));
+    if constexpr (count > 1) store(1, _mm_extract_epi32(low, 1));
+    if constexpr (count > 2) store(2, _mm_extract_epi32(low, 2));
+    if constexpr (count > 3) store(3, _mm_extract_epi32(low, 3));
+    if constexpr (count > 4) store(4, _mm_cvtsi128_si32(high));
+    if constexpr (count > 5) store(5, _mm_extract_epi32(high, 1));
+    if constexpr (count > 6) store(6, _mm_extract_epi32(high, 2));
+    if constexpr (count > 7) store(7, _mm_extract_epi32(high, 3));
+}
+
 // Pass 2 at one vertical boundary for `count` (2 or 4) consecutive rows,
 // one row per 32-bit lane: with a, b | c0, d the samples at x0 - 2 .. x0 + 1,
 //   b' = ((a + c0) * s + b * c) >> 4,   c0' = ((d + b) * s + c0 * c) >> 4
@@ -210,8 +264,13 @@ struct EdgeSmoother {
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowB + x));
                 const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowC + x));
                 const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowD + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowB + x), filterLanes(a, b, c0, side, centre));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(rowC + x), filterLanes(d, c0, b, side, centre));
+                if constexpr (coded) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowB + x), filterLanes(a, b, c0, side, centre));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowC + x), filterLanes(d, c0, b, side, centre));
+                } else {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowB + x), filterLanesFixed(a, b, c0));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowC + x), filterLanesFixed(d, c0, b));
+                }
             }
         }
     }
@@ -223,9 +282,25 @@ struct EdgeSmoother {
     // (plane rows are often a power of two apart).
     void columnBoundaries(size_t j) const {
         uint16_t* const rows0 = plane + j * blockHeight * stride;
+        if constexpr (!coded) {
+            // The fixed weights: eight rows at a time in 16-bit lanes.
+            fixedRowGroup<0>(rows0);
+            if constexpr (blockHeight > 8) fixedRowGroup<8>(rows0);
+            return;
+        }
         rowGroup<0>(j, rows0);
         rowGroup<4>(j, rows0);
         if constexpr (blockHeight == 12) rowGroup<8>(j, rows0);
+    }
+
+    template <int firstRow>
+    void fixedRowGroup(uint16_t* rows0) const {
+        constexpr int count = blockHeight - firstRow < 8 ? blockHeight - firstRow : 8;
+        uint16_t* const group = rows0 + size_t(firstRow) * stride;
+        for (size_t m = 0; m + 1 < columns; ++m) {
+            filterColumnFixed<count>(group, stride, m * macroblockWidth + blockWidth);
+            filterColumnFixed<count>(group, stride, (m + 1) * macroblockWidth);
+        }
     }
 
     // A row takes the weights of its half of the block (rows below
