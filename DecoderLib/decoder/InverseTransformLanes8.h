@@ -84,8 +84,8 @@ VANTORIX_INLINE void storeHigh4(void* p, __m128i v) {
 
 // The vertical pass over y[0 .. H - 1] (each times columnScale[v] when
 // given), the rows into rows[0 .. Column::outputs - 1].
-template <class Column, int H>
-VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const float* columnScale, ButterflyLanes8* rows) {
+template <class Column, int H, class Scale>
+VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const Scale* columnScale, ButterflyLanes8* rows) {
     if (columnScale != nullptr) {
 #pragma GCC unroll 16
         for (int v = 0; v < H; ++v) y[v] = y[v] * ButterflyLanes8(columnScale[v]);
@@ -97,21 +97,25 @@ VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const float* columnScale, Bu
 // pass on all eight at once, then the vertical pass on the eight columns.
 // prescaleByCoefficient: rowScale holds one factor per coefficient (u * 8 +
 // v) instead of one per u.
-template <class Column, bool prescaleByCoefficient, class Sample>
+template <class Column, bool prescaleByCoefficient, class Sample, class Scale>
 VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const int16_t* coeffs,
-                                        const float* rowScale, const float* columnScale) {
+                                        const Scale* rowScale, const Scale* columnScale) {
     ButterflyLanes8 x[8];
 #pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) {
-        const ButterflyLanes8 scale = prescaleByCoefficient ? ButterflyLanes8(_mm256_loadu_ps(rowScale + 8 * u))
-                                                            : ButterflyLanes8(rowScale[u]);
+        ButterflyLanes8 scale;
+        if constexpr (prescaleByCoefficient) {
+            scale = ButterflyLanes8(_mm256_loadu_ps(rowScale + 8 * u));
+        } else {
+            scale = ButterflyLanes8(rowScale[u]);
+        }
         x[u] = loadCoefficients8(coeffs + 8 * u) * scale;
     }
     ButterflyLanes8 w[8];
     Butterfly8::run<ButterflyLanes8>(x, w);
     transpose8(w);
     ButterflyLanes8 rows[8];
-    columnPass<Column, 8>(w, columnScale, rows);
+    columnPass<Column, 8, Scale>(w, columnScale, rows);
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r) store8(rowAt(out, strideBytes, r), round8<Sample>(rows[r]));
 }
@@ -120,9 +124,9 @@ VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const 
 // rows: lanes 0-3 the first block's frequencies, 4-7 the second's in the
 // horizontal pass; after the transpose vectors 0-3 are the first block's
 // columns, 4-7 the second's.
-template <class Column>
+template <class Column, class Scale>
 VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t strideBytes, const int16_t* a,
-                                           const int16_t* b, const float* rowScale, const float* columnScale) {
+                                           const int16_t* b, const Scale* rowScale, const Scale* columnScale) {
     ButterflyLanes8 x[8];
 #pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) x[u] = loadCoefficientPair4(a + 4 * u, b + 4 * u) * ButterflyLanes8(rowScale[u]);
@@ -130,8 +134,8 @@ VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t
     Butterfly8::run<ButterflyLanes8>(x, w);
     transpose8(w);
     ButterflyLanes8 rowsA[4], rowsB[4];
-    columnPass<Column, 4>(w, columnScale, rowsA);
-    columnPass<Column, 4>(w + 4, columnScale, rowsB);
+    columnPass<Column, 4, Scale>(w, columnScale, rowsA);
+    columnPass<Column, 4, Scale>(w + 4, columnScale, rowsB);
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
         store8(rowAt(outA, strideBytes, r), roundChroma8(rowsA[r]));
@@ -144,17 +148,21 @@ VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t
 // ---------------------------------------------------------------------------
 // Multi-stream members.
 
-// inverseTransform8x8 (8x8 Y from 64 coefficients) on 8 lanes.
+// inverseTransform8x8 (8x8 Y from 64 coefficients) on 8 lanes. The scale
+// rows are the rows' floats, or (Scale = ButterflyLanes8) those floats
+// already broadcast, as a kernel prepares them once per job.
+template <class Scale>
 VANTORIX_INLINE void inverseTransform8x8Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* coeffs,
-                                               const float* hScale, const float* vScale) {
+                                               const Scale* hScale, const Scale* vScale) {
     lanes8_detail::transformEightHigh<Butterfly8, false>(out, strideBytes, coeffs, hScale, vScale);
 }
 
 // inverseTransform8x4 of the C1 block c1 into c1Out and of the C2 block c2
 // into c2Out (both 8 wide x 4 high, 32 coefficients, the same scale rows).
+template <class Scale>
 VANTORIX_INLINE void inverseTransformPair8x4Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes,
-                                                   const int16_t* c1, const int16_t* c2, const float* hScale,
-                                                   const float* vScale) {
+                                                   const int16_t* c1, const int16_t* c2, const Scale* hScale,
+                                                   const Scale* vScale) {
     lanes8_detail::transformFourHighPair<Butterfly4>(c1Out, c2Out, strideBytes, c1, c2, hScale, vScale);
 }
 
@@ -166,8 +174,9 @@ VANTORIX_INLINE void inverseTransformPair8x4Lanes8(int16_t* c1Out, int16_t* c2Ou
 // three vectors per v: A = block 0 x 0..7, B = block 1 x 0..7, C = [block 0
 // x 8..11 | block 1 x 8..11], gathered from P, Q, R by 8x8 transposes and
 // 4x4 transposes inside the halves.
+template <class Scale>
 inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* block0,
-                                            const int16_t* block1, const float* hScale, const float* vScale) {
+                                            const int16_t* block1, const Scale* hScale, const Scale* vScale) {
     using namespace lanes8_detail;
     ButterflyLanes8 p[12], q[12], r[12];
     {
@@ -208,9 +217,9 @@ inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, 
         transpose4Halves(c[8], c[9], c[10], c[11]);
     }
     ButterflyLanes8 rowsA[12], rowsB[12], rowsC[12];
-    columnPass<Butterfly12, 12>(a, vScale, rowsA);
-    columnPass<Butterfly12, 12>(b, vScale, rowsB);
-    columnPass<Butterfly12, 12>(c, vScale, rowsC);
+    columnPass<Butterfly12, 12, Scale>(a, vScale, rowsA);
+    columnPass<Butterfly12, 12, Scale>(b, vScale, rowsB);
+    columnPass<Butterfly12, 12, Scale>(c, vScale, rowsC);
 #pragma GCC unroll 12
     for (int y = 0; y < 12; ++y) {
         uint16_t* row = rowAt(out, strideBytes, y);
@@ -229,8 +238,9 @@ inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, 
 // 4, 5 | C2 v 4, 5] (lanes 2, 3, 6, 7 zero). Vertical pass, three vectors
 // per v: D = C1 x 0..7, E = C2 x 0..7, F = [C1 x 8..11 | C2 x 8..11], by 4x4
 // transposes inside the halves.
+template <class Scale>
 inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
-                                           const int16_t* c2, const float* hScale, const float* vScale) {
+                                           const int16_t* c2, const Scale* hScale, const Scale* vScale) {
     using namespace lanes8_detail;
     ButterflyLanes8 vv[12], ww[12];
     {
@@ -260,9 +270,9 @@ inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32
     transpose4Halves(e[4], e[5], e[6], e[7]);
     transpose4Halves(f[4], f[5], f[6], f[7]);
     ButterflyLanes8 rowsD[6], rowsE[6], rowsF[6];
-    columnPass<Butterfly6, 6>(d, vScale, rowsD);
-    columnPass<Butterfly6, 6>(e, vScale, rowsE);
-    columnPass<Butterfly6, 6>(f, vScale, rowsF);
+    columnPass<Butterfly6, 6, Scale>(d, vScale, rowsD);
+    columnPass<Butterfly6, 6, Scale>(e, vScale, rowsE);
+    columnPass<Butterfly6, 6, Scale>(f, vScale, rowsF);
 #pragma GCC unroll 6
     for (int y = 0; y < 6; ++y) {
         int16_t* rowC1 = rowAt(c1Out, strideBytes, y);
@@ -275,21 +285,33 @@ inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32
     }
 }
 
+// The twelve entries of a scale row, each broadcast to eight lanes (what the
+// members above multiply by).
+struct ScaleRowLanes8 {
+    ButterflyLanes8 lanes[12];
+};
+
+VANTORIX_INLINE ScaleRowLanes8 broadcastScaleRow(const float* row) {
+    ScaleRowLanes8 broadcast;
+    for (int k = 0; k < 12; ++k) broadcast.lanes[k] = ButterflyLanes8(row[k]);
+    return broadcast;
+}
+
 // ---------------------------------------------------------------------------
 // SingleStream members.
 
 // inverseTransformSingle8x8 (8x8 Y, each coefficient times
 // singleStreamPrescale[u][v]) on 8 lanes.
 VANTORIX_INLINE void inverseTransformSingle8x8Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* coeffs) {
-    lanes8_detail::transformEightHigh<Butterfly8, true>(out, strideBytes, coeffs, &singleStreamPrescale[0][0],
-                                                       nullptr);
+    lanes8_detail::transformEightHigh<Butterfly8, true, uint16_t, float>(out, strideBytes, coeffs,
+                                                                         &singleStreamPrescale[0][0], nullptr);
 }
 
 // inverseTransformSingle8x4 of c1 into c1Out and of c2 into c2Out.
 VANTORIX_INLINE void inverseTransformSinglePair8x4Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes,
                                                          const int16_t* c1, const int16_t* c2) {
-    lanes8_detail::transformFourHighPair<Butterfly4Rotation>(c1Out, c2Out, strideBytes, c1, c2,
-                                                             singleStreamChromaPrescale, nullptr);
+    lanes8_detail::transformFourHighPair<Butterfly4Rotation, float>(c1Out, c2Out, strideBytes, c1, c2,
+                                                                    singleStreamChromaPrescale, nullptr);
 }
 
 }  // namespace vantorix::decoder

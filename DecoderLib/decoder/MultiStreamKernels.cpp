@@ -72,15 +72,30 @@ VANTORIX_INLINE void fillMacroblockNoise(int16_t* luma0, int16_t* luma1, int16_t
     }
 }
 
+// A plane's scale rows, as floats (the 4-lane members) and broadcast to 8
+// lanes once per job (the 8-lane members).
+struct ScaleRows {
+    TransformScaleRows rows;
+    ScaleRowLanes8 horizontal;
+    ScaleRowLanes8 vertical;
+};
+
+VANTORIX_INLINE void prepareScaleRows(ScaleRows& out, TransformScaleRows rows) {
+    out.rows = rows;
+    out.horizontal = broadcastScaleRow(rows.horizontal);
+    out.vertical = broadcastScaleRow(rows.vertical);
+}
+
 // The luma and colour-difference transforms of the member's output blocks,
 // one block at a time (the 4-lane members; the 8-lane 8x8 member for 8x8).
 template <class M>
 VANTORIX_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int16_t* block,
-                                   const TransformScaleRows& rows) {
+                                   const ScaleRows& scales) {
+    const TransformScaleRows& rows = scales.rows;
     if constexpr (M::lumaCount == 144) {
         inverseTransform12x12(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else if constexpr (M::lumaCount == 64) {
-        inverseTransform8x8Lanes8(out, strideBytes, block, rows.horizontal, rows.vertical);
+        inverseTransform8x8Lanes8(out, strideBytes, block, scales.horizontal.lanes, scales.vertical.lanes);
     } else if constexpr (M::lumaCount == 16) {
         inverseTransform4x4(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else {
@@ -90,7 +105,8 @@ VANTORIX_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int
 
 template <class M>
 VANTORIX_INLINE void transformChroma(int16_t* out, int32_t strideBytes, const int16_t* block,
-                                     const TransformScaleRows& rows) {
+                                     const ScaleRows& scales) {
+    const TransformScaleRows& rows = scales.rows;
     if constexpr (M::chromaCount == 72) {
         inverseTransform12x6(out, strideBytes, block, rows.horizontal, rows.vertical);
     } else if constexpr (M::chromaCount == 32) {
@@ -114,17 +130,19 @@ inline constexpr bool kPairsChroma = M::chromaCount == 72 || M::chromaCount == 3
 
 template <class M>
 VANTORIX_INLINE void transformLumaPair(uint16_t* out, int32_t strideBytes, const int16_t* block0,
-                                       const int16_t* block1, const TransformScaleRows& rows) {
-    inverseTransformPair12x12Lanes8(out, strideBytes, block0, block1, rows.horizontal, rows.vertical);
+                                       const int16_t* block1, const ScaleRows& scales) {
+    inverseTransformPair12x12Lanes8(out, strideBytes, block0, block1, scales.horizontal.lanes, scales.vertical.lanes);
 }
 
 template <class M>
 VANTORIX_INLINE void transformChromaPair(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
-                                         const int16_t* c2, const TransformScaleRows& rows) {
+                                         const int16_t* c2, const ScaleRows& scales) {
     if constexpr (M::chromaCount == 72) {
-        inverseTransformPair12x6Lanes8(c1Out, c2Out, strideBytes, c1, c2, rows.horizontal, rows.vertical);
+        inverseTransformPair12x6Lanes8(c1Out, c2Out, strideBytes, c1, c2, scales.horizontal.lanes,
+                                       scales.vertical.lanes);
     } else {
-        inverseTransformPair8x4Lanes8(c1Out, c2Out, strideBytes, c1, c2, rows.horizontal, rows.vertical);
+        inverseTransformPair8x4Lanes8(c1Out, c2Out, strideBytes, c1, c2, scales.horizontal.lanes,
+                                      scales.vertical.lanes);
     }
 }
 
@@ -199,8 +217,8 @@ struct JobContext {
     int16_t* c2Plane;
     size_t yStride;
     size_t cStride;
-    TransformScaleRows lumaRows;
-    TransformScaleRows chromaRows;
+    ScaleRows lumaRows;
+    ScaleRows chromaRows;
     EighthFactors eighth;
 };
 
@@ -308,8 +326,8 @@ __attribute__((noinline)) bool decodeMacroblocks(DecodeJob* job, const DecodeCon
         context.yStride = job->yStride;
         context.cStride = job->cStride;
         // The transforms' scale rows follow the header's profile.
-        context.lumaRows = lumaScaleRows(header.codingProfile, Scale);
-        context.chromaRows = chromaScaleRows(header.codingProfile, Scale);
+        prepareScaleRows(context.lumaRows, lumaScaleRows(header.codingProfile, Scale));
+        prepareScaleRows(context.chromaRows, chromaScaleRows(header.codingProfile, Scale));
         if constexpr (M::dcOnly) context.eighth = eighthFactors(header.codingProfile);
     }
 
