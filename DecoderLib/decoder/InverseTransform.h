@@ -18,6 +18,11 @@
 //
 // Arithmetic is single precision, one rounding per operation in the written
 // order, so the samples equal a scalar evaluation at any vector width.
+//
+// These members run on 4-lane vectors. The decode kernels call them for the
+// reduced sizes; for the full-size 8x8, 8x4, 12x12 and 12x6 blocks they call
+// the 8-lane members of InverseTransformLanes8.h, which give the same samples
+// and are tested against these.
 #pragma once
 
 #include <cstdint>

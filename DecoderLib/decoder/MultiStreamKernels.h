@@ -8,8 +8,10 @@
 // order: the noise fill of its four blocks, luma block 0 and 1 (one DC chain),
 // C1 and C2 (a chain each; every chain starts at 0 in each job), and the
 // side-information bits from stream 0. Pixel members inverse-transform each
-// block into Y, C1 or C2 right after decoding it and, where the output blocks
-// are 8 samples or more, smooth the block edges of Y after the last row;
+// block into Y, C1 or C2 right after decoding it (the two luma blocks of a
+// 12x12 macroblock, and the C1 and C2 blocks of 8x4 and 12x6 ones, together
+// once the second is decoded) and, where the output blocks are 8 samples or
+// more, smooth the block edges of Y after the last row;
 // coefficient members leave the dequantised, noise-filled blocks in the job's
 // coefficient slots:
 //

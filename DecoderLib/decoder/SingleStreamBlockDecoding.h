@@ -78,20 +78,31 @@ VANTORIX_INLINE int32_t decodeBlockSingleStream(int16_t* block, const uint32_t* 
     for (;;) {
         reader.refill();
         const uint32_t top = static_cast<uint32_t>(reader.window >> 32);
-        const AcCodeEntry ac = lookupAcCode(top, AcCodeTable.data());
-        if (ac.run < 0) {  // EOB, or no code at all
-            if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) return StreamOverrun;
+        // Most symbols: code, run and value from one entry.
+        const AcSymbolEntry symbol = AcSymbolTable[top >> 21];
+        int32_t value;
+        if (VANTORIX_LIKELY(symbol.length != 0)) {
+            reader.consume(symbol.length);
+            if (VANTORIX_UNLIKELY(reader.overran())) return StreamOverrun;
+            position = (position + symbol.advance) & (M - 1);
+            value = symbol.value;
+        } else {
+            // EOB, ZRL, longer codes and values, or no code at all.
+            const AcCodeEntry ac = lookupAcCodeFast(top);
+            if (ac.run < 0) {
+                if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) return StreamOverrun;
+                reader.consume(ac.length);
+                return VANTORIX_UNLIKELY(reader.overran()) ? StreamOverrun : dcValue;
+            }
             reader.consume(ac.length);
-            return VANTORIX_UNLIKELY(reader.overran()) ? StreamOverrun : dcValue;
+            if (VANTORIX_UNLIKELY(reader.overran())) return StreamOverrun;
+            position = (position + static_cast<unsigned>(ac.run) + 1) & (M - 1);
+            value = acCodeValue(ac, top);
         }
-        reader.consume(ac.length);
-        if (VANTORIX_UNLIKELY(reader.overran())) return StreamOverrun;
-        position = (position + static_cast<unsigned>(ac.run) + 1) & (M - 1);
         const unsigned index = scan[position];
         if constexpr (MayDrop) {
             if (index == 255) continue;
         }
-        const int32_t value = acCodeValue(ac, top);
         if (value != 0) block[index] = dequantise(dequant[index], value);  // 0 only for ZRL
     }
 }
@@ -105,7 +116,7 @@ VANTORIX_INLINE int32_t decodeDcOnlyBlockSingleStream(int16_t* block, const uint
     block[0] = dequantise(dequant[0], dcValue);
     for (;;) {
         reader.refill();
-        const AcCodeEntry ac = lookupAcCode(static_cast<uint32_t>(reader.window >> 32), AcCodeTable.data());
+        const AcCodeEntry ac = lookupAcCodeFast(static_cast<uint32_t>(reader.window >> 32));
         if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) return StreamOverrun;
         reader.consume(ac.length);
         if (VANTORIX_UNLIKELY(reader.overran())) return StreamOverrun;

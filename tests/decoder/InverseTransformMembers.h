@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformLanes8.h"
 #include "decoder/InverseTransformReference.h"
 
 namespace vantorix::test {
@@ -63,12 +64,16 @@ inline const std::vector<Member>& members() {
         {"Multi12x12", 12, 12, true, P::B12, P::B12, Scaling::Rows, {{2, 0}}, multi(inverseTransform12x12), any},
         {"Multi12x6", 12, 6, false, P::B12, P::B6, Scaling::Rows, {{2, 0}}, multi(inverseTransform12x6), any},
         {"Multi8x8", 8, 8, true, P::B8, P::B8, Scaling::Rows, {{1, 0}, {2, 1}, {3, 1}}, multi(inverseTransform8x8), any},
+        {"Multi8x8Lanes8", 8, 8, true, P::B8, P::B8, Scaling::Rows, {{1, 0}, {2, 1}, {3, 1}},
+         multi(inverseTransform8x8Lanes8<float>), any},
         {"Multi8x4", 8, 4, false, P::B8, P::B4, Scaling::Rows, {{1, 0}, {2, 1}, {3, 1}}, multi(inverseTransform8x4), any},
         {"Multi4x4", 4, 4, true, P::B4, P::B4, Scaling::Rows, {{1, 1}, {2, 2}, {3, 2}}, multi(inverseTransform4x4), any},
         {"Multi4x2", 4, 2, false, P::B4, P::B2, Scaling::Rows, {{1, 1}, {2, 2}, {3, 2}}, multi(inverseTransform4x2), any},
         {"Multi2x2", 2, 2, true, P::B2, P::B2, Scaling::Rows, {{1, 2}, {2, 3}, {3, 3}}, multi(inverseTransform2x2), any},
         {"Multi2x1", 2, 1, false, P::B2, P::Point, Scaling::Rows, {{1, 2}, {2, 3}, {3, 3}}, multi(inverseTransform2x1), any},
         {"Single8x8", 8, 8, true, P::B8, P::B8, Scaling::SingleMatrix, {}, single(inverseTransformSingle8x8), any},
+        {"Single8x8Lanes8", 8, 8, true, P::B8, P::B8, Scaling::SingleMatrix, {}, single(inverseTransformSingle8x8Lanes8),
+         any},
         {"Single4x4", 8, 8, true, P::R8To4, P::R8To4, Scaling::None, {}, single(inverseTransformSingle4x4),
          [](int u, int v) { return u != 4 && v != 4; }},
         {"Single2x2", 8, 8, true, P::R8To2First, P::R8To2Second, Scaling::None, {}, single(inverseTransformSingle2x2),
