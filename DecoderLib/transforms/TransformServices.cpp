@@ -2,9 +2,8 @@
 
 namespace vantorix::transforms {
 
-// Orientation copies and the resizer are not part of this module build yet.
-OrientedCopy makeOrientedCopy(ResourceFormat /*format*/, const Orientation& /*orientation*/) { return {}; }
-
+// makeOrientedCopy is defined in OrientedCopy.cpp. The resizer is not part of
+// this module build yet.
 std::unique_ptr<Resizer> createResizer(const void* /*src*/, Size /*srcSize*/, void* /*dst*/, Size /*dstSize*/,
                                        ResourceFormat /*format*/, int /*splits*/) {
     return nullptr;
