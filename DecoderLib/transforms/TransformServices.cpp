@@ -1,12 +1,14 @@
 #include "transforms/TransformServices.h"
 
+#include "transforms/PlaneResizer.h"
+
 namespace vantorix::transforms {
 
-// makeOrientedCopy is defined in OrientedCopy.cpp. The resizer is not part of
-// this module build yet.
-std::unique_ptr<Resizer> createResizer(const void* /*src*/, Size /*srcSize*/, void* /*dst*/, Size /*dstSize*/,
-                                       ResourceFormat /*format*/, int /*splits*/) {
-    return nullptr;
+// makeOrientedCopy is defined in OrientedCopy.cpp.
+
+std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst, Size dstSize,
+                                       ResourceFormat format, int splits) {
+    return std::make_unique<PlaneResizer>(src, srcSize, dst, dstSize, format, splits);
 }
 
 }  // namespace vantorix::transforms

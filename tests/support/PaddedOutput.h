@@ -4,6 +4,11 @@
 // the whole area ending against an inaccessible page. Two outputs (the
 // kernel's and the reference's) are compared image byte for image byte, and
 // the padding of each must still hold the sentinel.
+//
+// With endsAtImage the area ends at the image's last byte instead (no padding
+// after the last row's image bytes), so that a kernel that reads or writes
+// past the image's end faults at once; the padding above and between rows is
+// as before.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +25,16 @@ namespace vantorix::test {
 
 class PaddedOutput {
 public:
-    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2)
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2,
+                 bool endsAtImage = false)
         : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
-          buffer_((rows + 2 * padRows) * (rowBytes + 2 * pad)) {
+          buffer_(endsAtImage ? (rows == 0 ? padRows * (rowBytes + 2 * pad)
+                                           : (padRows + rows - 1) * (rowBytes + 2 * pad) + pad + rowBytes)
+                              : (rows + 2 * padRows) * (rowBytes + 2 * pad)) {
         buffer_.fill(sentinel);
     }
+    PaddedOutput(const PaddedOutput&) = delete;
+    PaddedOutput& operator=(const PaddedOutput&) = delete;
 
     // First image byte, and the distance between image rows.
     uint8_t* data() { return buffer_.data() + padRows_ * pitch() + pad_; }
@@ -32,6 +42,20 @@ public:
     template <typename T>
     T* as() {
         return reinterpret_cast<T*>(data());
+    }
+    // Row r of the image as elements of T, and the row pitch in elements
+    // (pad and rowBytes are then multiples of sizeof(T)).
+    template <typename T>
+    T* row(size_t r) {
+        return reinterpret_cast<T*>(data() + r * pitch());
+    }
+    template <typename T>
+    const T* row(size_t r) const {
+        return reinterpret_cast<const T*>(data() + r * pitch());
+    }
+    template <typename T>
+    size_t stride() const {
+        return pitch() / sizeof(T);
     }
     size_t pitch() const { return rowBytes_ + 2 * pad_; }
     size_t rows() const { return rows_; }
@@ -53,16 +77,14 @@ public:
     // names the first one that does not (row −1 is the first row above).
     ::testing::AssertionResult paddingIntact() const {
         const uint8_t* base = buffer_.data();
-        const size_t totalRows = rows_ + 2 * padRows_;
-        for (size_t r = 0; r < totalRows; ++r) {
+        for (size_t i = 0; i < buffer_.size(); ++i) {
+            const size_t r = i / pitch(), b = i % pitch();
             const bool imageRow = r >= padRows_ && r < padRows_ + rows_;
-            for (size_t b = 0; b < pitch(); ++b) {
-                if (imageRow && b >= pad_ && b < pad_ + rowBytes_) continue;
-                if (base[r * pitch() + b] != sentinel_) {
-                    return ::testing::AssertionFailure()
-                           << "padding written at row " << (long(r) - long(padRows_)) << ", byte "
-                           << (long(b) - long(pad_)) << " (0x" << std::hex << int(base[r * pitch() + b]) << ")";
-                }
+            if (imageRow && b >= pad_ && b < pad_ + rowBytes_) continue;
+            if (base[i] != sentinel_) {
+                return ::testing::AssertionFailure()
+                       << "padding written at row " << (long(r) - long(padRows_)) << ", byte "
+                       << (long(b) - long(pad_)) << " (0x" << std::hex << int(base[i]) << ")";
             }
         }
         return ::testing::AssertionSuccess();

@@ -30,12 +30,26 @@ enum class Isa : uint32_t {
 
 // Decodes one job. constants: the block prepareDecodeConstants filled for the
 // frame at the same scale. bitstream: base of the job's streamOffset values.
-// Multi-stream profiles: at least 8 readable bytes after each stream's end and
-// at bitstream itself. SingleStream: up to 11 readable bytes after the stream
-// (38 when the stream overruns). Returns false when a stream ran past its end
-// (or held no valid code); outputs are then complete only for the macroblocks
-// before the failing one. Writes only its planes (or coefficients), its side
-// information and job->noiseState.
+//
+// Readable slack after the streams (the kernels load whole 8-byte words):
+// - multi-stream profiles: 8 bytes after each stream's end, and the 8 bytes
+//   at bitstream itself;
+// - SingleStream: 38 bytes after its stream wherever a stream may be cut
+//   short or corrupt (data from a file or the network), 11 where the stream
+//   is known to be whole (every block decodes inside it).
+//
+// Side information: a pixel kernel stores job->sideInfoBytes bytes per
+// macroblock, and the kernels that smooth Y read back the byte count of their
+// selectDecodeKernel column, which comes from the frame header's
+// sideInfoLevel. A job that stores fewer bytes per macroblock than its
+// kernel's column reads (header and job disagree) is smoothed with the fixed
+// weights, reading no side information; no kernel reads or writes outside
+// the job's side-information slots.
+//
+// Returns false when a stream ran past its end (or held no valid code);
+// outputs are then complete only for the macroblocks before the failing one.
+// Writes only its planes (or coefficients), its side information and
+// job->noiseState.
 using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
                               const uint8_t* bitstream);
 
@@ -44,6 +58,9 @@ using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
 
 // Source rectangle of a pipeline call, in Y samples. width is also the output
 // row length in pixels, height the number of output rows before de-squeeze.
+// x and y are read by the Guided full-resolution path and every de-squeeze
+// path; the other two families place their full-resolution reads by the
+// state's lumaGeometry and chromaGeometry instead.
 struct SourceRect {
     uint32_t x;
     uint32_t y;
@@ -51,11 +68,44 @@ struct SourceRect {
     uint32_t height;
 };
 
-// Turns one band of rows [bandStart, bandStart + bandRows) of the Y, C1, C2
-// planes inside sourceRect into finished pixels of the pipeline's format in
-// dst (rows of sourceRect.width pixels, planar formats as three planes back to
-// back). stride: row pitch of Y in samples. lut3d (lut3dSize^3 RGB float
-// nodes) is read only when state->flags has ApplyLut3D.
+// Turns one band of rows of the Y, C1, C2 planes into finished pixels of the
+// pipeline's format in dst: H rows of sourceRect.width pixels, each row
+// directly behind the one before (pitch = width × bytes per pixel); the
+// planar formats as three planes of width × H pixels back to back. H is
+// sourceRect.height, or sourceRect.height / den × num under the state's
+// desqueeze (1..6; other values act as 0). With BottomUpRows output row r is
+// memory row H − 1 − r. stride: row pitch of Y in samples. lut3d (lut3dSize^3
+// RGB float nodes) is read only when state->flags has ApplyLut3D.
+//
+// Which rows a band writes, and what the host keeps to:
+// - Guided (class 0), no de-squeeze: output rows bandStart … bandStart +
+//   bandRows − 1 from source rows sourceRect.y + bandStart + i. width ≥ 32.
+//   chromaLayout 0: C planes at Y's geometry; any other value: one C sample
+//   per 2x2 cell, pitch stride / 2, x and width even, cellPhase 0..3, with Y
+//   one row and column around every band row and C one cell around. No knee
+//   curve is applied in the plane domain, also with KneeCurveOnPlanes.
+// - LumaRatio (class ≠ 0, variant 0), no de-squeeze: row pairs r, r + 1 from
+//   r = bandStart in steps of 2 below bandStart + bandRows (bandRows even);
+//   positions from lumaGeometry / chromaGeometry; width = lumaGeometry.
+//   activeWidth ≥ 16. chromaLayout 0: C at Y's index; other values: per-cell
+//   C planes of pitch chromaGeometry.activeWidth + 2 × originX, steps
+//   chromaStepX / chromaStepY not 0, planes with borders for the
+//   reconstruction's reads.
+// - WeightedLumaRatio (the other classes and variants), no de-squeeze: runs
+//   one row behind its band: [s, s + n) writes rows s − 1 … s + n − 2, and the
+//   band ending at sourceRect.height also the last row; bandStart, bandRows
+//   and the height even; width even and above 16; C always per-cell
+//   (chromaLayout is not read); Y two rows and columns of border around the
+//   image, C one cell.
+// - De-squeeze (any family): all three planes at Y's resolution and pitch;
+//   bands start at multiples of den and all but the last span a multiple of
+//   den rows; group k of den source rows from sourceRect.y + bandStart writes
+//   num output rows from bandStart / den × num + k × num; only the rectangle
+//   is read; width ≥ 16.
+// A call whose width is below what its path needs, with a chroma step of 0
+// where its path divides by it, or (Guided, per-cell) a cellPhase above 3
+// writes nothing. bandRows 0 writes nothing (WeightedLumaRatio: except at
+// the image's end, where it writes the last row again).
 using OutputPipeline = void (*)(uint8_t* dst, const ProcessingState* state, const uint16_t* yPlane,
                                 const int16_t* c1Plane, const int16_t* c2Plane,
                                 const SourceRect* sourceRect, uint16_t stride, uint16_t bandStart,
@@ -120,11 +170,20 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 using OrientedCopy =
     std::function<void(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height)>;
 
-// Resizes one share of one plane; refers into its Resizer.
+// Resizes one share of the destination rows of one plane. Refers into its
+// Resizer and the two buffers, which must outlive every run of it. Holds its
+// values inside the function object: making, copying and calling it
+// allocate nothing. May do nothing (see createResizer).
 using ResizeJob = std::function<void()>;
 
 // Scales an image plane by plane in split jobs. getNext hands out one job
-// per (plane, split), plane-major, then empty jobs; it is not synchronised.
+// per (plane, split), plane-major (splits 0 .. n-1 of plane 0, then of
+// planes 1 and 2), then empty jobs on every later call; it is not
+// synchronised (one thread at a time). The jobs may run in any order, on any
+// threads, concurrently, before or after the Resizer is exhausted; the
+// destination is complete once all of them have run. Delete the Resizer
+// (through this pointer type) only when no job runs; jobs not run by then
+// must not be run after.
 class Resizer {
 public:
     virtual ~Resizer() = default;
@@ -156,8 +215,12 @@ public:
     // touches nothing and returns false.
     virtual DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHeader* header);
 
-    // Band pipeline of a family and one of the ten pipeline formats, or null.
-    // ignored is never read.
+    // Band pipeline of a family and one of the ten pipeline formats, or null:
+    // null for pipelineClass 1 with pipelineVariant 3 (whatever the format);
+    // otherwise class 0 gives the Guided family, any other class LumaRatio for
+    // variant 0 and WeightedLumaRatio for every other variant; null for every
+    // format code outside the ten (the half-float formats included). ignored
+    // is never read.
     virtual OutputPipeline selectOutputPipeline(const void* ignored, uint32_t pipelineClass,
                                                 uint32_t pipelineVariant, ResourceFormat format);
 
@@ -170,8 +233,22 @@ public:
     // orientation.rotation and orientation.flip once, here.
     virtual OrientedCopy makeOrientedCopy(ResourceFormat format, const Orientation& orientation);
 
-    // New resizer of src (srcSize) into dst (dstSize), both in format, in
-    // splits jobs per plane. Throws std::bad_alloc when memory runs out.
+    // New resizer of the image at src (srcSize pixels) into dst (dstSize
+    // pixels), both in format and tightly packed (planar formats: three
+    // planes, R, G, B, each width x height x component bytes, back to back).
+    // Scales only (no conversion) with Catmull-Rom filters and clamped edges;
+    // planar formats as three one-channel planes, four-channel formats as
+    // four plain channels (no alpha weighting), 8-bit values as linear.
+    // Hosts pass one of the fourteen formats; any other code is scaled as one
+    // plane of 8-bit sRGB RGBA with alpha weighting (4 bytes per pixel).
+    // splits: jobs per plane, the shares of the destination rows; a value
+    // below 1 counts as 1. Each share keeps at least 4 rows, and a few
+    // upscaling ratios take fewer shares than asked: the jobs beyond the
+    // shares made do nothing, the others together write every row. Reads
+    // only the source, writes only the destination. A side with no pixels
+    // (a width or height of 0) leaves nothing to do: the jobs do nothing.
+    // Throws std::bad_alloc when memory runs out, and when a side with
+    // pixels is wider or higher than 2^24 (16777216) pixels.
     virtual std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst,
                                                    Size dstSize, ResourceFormat format, int splits);
 };
