@@ -49,10 +49,10 @@ TEST(ReconstructionBandSelection, SharedModuleHandsOutTheBandFunctions) {
     for (const uint8_t method : {1, 2, 3}) {
         const ReconstructionBand band = services->selectReconstructionBand(method);
         ASSERT_NE(band, nullptr) << "method " << int(method);
-        BandOutputs got(48, 12, 0x1111), want(48, 12, 0x1111);
+        BandOutputs got(48, 12, 0x11), want(48, 12, 0x11);
         test::runBand(band, got, in, *state, 2, 8);
         test::runBand(linked[method - 1], want, in, *state, 2, 8);
-        EXPECT_TRUE(got == want) << "method " << int(method);
+        EXPECT_TRUE(test::sameBandOutputs(got, want)) << "method " << int(method);
     }
 }
 

@@ -1,9 +1,12 @@
 // A kernel's output image with padding on every side, in the manner of a
 // padded pixel check: rows × rowBytes bytes of image, `pad` sentinel bytes
 // left and right of every row and `padRows` sentinel rows above and below,
-// the whole area ending against an inaccessible page. Two outputs (the
-// kernel's and the reference's) are compared image byte for image byte, and
-// the padding of each must still hold the sentinel.
+// the whole area ending against an inaccessible page (or, with
+// Placement::AgainstStart, starting right after one). Two outputs (the
+// kernel's and the reference's), or an output and a plain reference image,
+// are compared image byte for image byte, and the padding of each output must
+// still hold the sentinel. With pad 0 the image rows lie rowBytes apart, as a
+// kernel that writes whole planes of that pitch needs.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +23,12 @@ namespace vantorix::test {
 
 class PaddedOutput {
 public:
-    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2)
+    using Placement = GuardedBuffer::Placement;
+
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2,
+                 Placement placement = Placement::AgainstEnd)
         : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
-          buffer_((rows + 2 * padRows) * (rowBytes + 2 * pad)) {
+          buffer_((rows + 2 * padRows) * (rowBytes + 2 * pad), placement) {
         buffer_.fill(sentinel);
     }
 
@@ -36,6 +42,11 @@ public:
     size_t pitch() const { return rowBytes_ + 2 * pad_; }
     size_t rows() const { return rows_; }
     size_t rowBytes() const { return rowBytes_; }
+    uint8_t sentinel() const { return sentinel_; }
+
+    // First byte of image row r.
+    uint8_t* row(size_t r) { return data() + r * pitch(); }
+    const uint8_t* row(size_t r) const { return data() + r * pitch(); }
 
     // Image bytes back to the sentinel (padding untouched).
     void reset() {
@@ -74,17 +85,14 @@ private:
     GuardedBuffer buffer_;
 };
 
-// Image bytes equal, padding of both intact; otherwise the first differing
-// row and byte with both values. unit > 1 reports positions in elements of
-// that many bytes.
-inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, const PaddedOutput& expected,
-                                                   size_t unit = 1) {
-    if (actual.rows() != expected.rows() || actual.rowBytes() != expected.rowBytes())
-        return ::testing::AssertionFailure() << "outputs of different shapes";
-    for (size_t r = 0; r < actual.rows(); ++r) {
-        const uint8_t* a = actual.data() + r * actual.pitch();
-        const uint8_t* e = expected.data() + r * expected.pitch();
-        if (std::memcmp(a, e, actual.rowBytes()) == 0) continue;
+namespace detail {
+
+// Success when the images of rows × rowBytes bytes at a and e (rows aPitch and
+// ePitch bytes apart) are equal; otherwise the first differing row and byte.
+inline ::testing::AssertionResult sameImage(const uint8_t* a, size_t aPitch, const uint8_t* e, size_t ePitch,
+                                            size_t rows, size_t rowBytes, size_t unit) {
+    for (size_t r = 0; r < rows; ++r, a += aPitch, e += ePitch) {
+        if (std::memcmp(a, e, rowBytes) == 0) continue;
         size_t b = 0;
         while (a[b] == e[b]) ++b;
         std::ostringstream where;
@@ -92,8 +100,36 @@ inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, c
               << std::hex << int(a[b]) << ", want 0x" << int(e[b]);
         return ::testing::AssertionFailure() << where.str();
     }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace detail
+
+// Image bytes equal, padding of both intact; otherwise the first differing
+// row and byte with both values. unit > 1 reports positions in elements of
+// that many bytes.
+inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, const PaddedOutput& expected,
+                                                   size_t unit = 1) {
+    if (actual.rows() != expected.rows() || actual.rowBytes() != expected.rowBytes())
+        return ::testing::AssertionFailure() << "outputs of different shapes";
+    if (auto same = detail::sameImage(actual.data(), actual.pitch(), expected.data(), expected.pitch(), actual.rows(),
+                                      actual.rowBytes(), unit);
+        !same)
+        return same;
     if (auto intact = actual.paddingIntact(); !intact) return intact;
     return expected.paddingIntact();
+}
+
+// The output's image equal to the plain image at expected (rows
+// expectedPitch bytes apart; 0 means rowBytes) and its padding intact.
+inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, const void* expected,
+                                                   size_t expectedPitch = 0, size_t unit = 1) {
+    if (auto same = detail::sameImage(actual.data(), actual.pitch(), static_cast<const uint8_t*>(expected),
+                                      expectedPitch ? expectedPitch : actual.rowBytes(), actual.rows(),
+                                      actual.rowBytes(), unit);
+        !same)
+        return same;
+    return actual.paddingIntact();
 }
 
 }  // namespace vantorix::test
