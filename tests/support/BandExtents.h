@@ -44,10 +44,10 @@ struct SampleRect {
 
 // What one call of a band function within its limits reads and writes.
 struct BandExtents {
-    SampleSpan yReads;          // of yPlane
-    SampleSpan cReads;          // of c1Plane and of c2Plane
-    SampleRect cWrites;         // of c1Out and c2Out
-    SampleRect yWrites;         // of yOut (empty for the guided band)
+    SampleSpan yReads;   // of yPlane
+    SampleSpan cReads;   // of c1Plane and of c2Plane
+    SampleRect cWrites;  // of c1Out and c2Out
+    SampleRect yWrites;  // of yOut (empty for the guided band)
 };
 
 // The step rows of the weighted band: r = firstRow, firstRow + 2, … below
@@ -61,8 +61,8 @@ inline int64_t weightedLoopEnd(const ProcessingState& s, int32_t firstRow, int32
 
 // The extents each band function's declaration states, for method Guided,
 // LumaRatio or WeightedLumaRatio.
-inline BandExtents bandExtents(ReconstructionMethod method, const ProcessingState& s, int32_t width,
-                               int32_t firstRow, int32_t rowCount) {
+inline BandExtents bandExtents(ReconstructionMethod method, const ProcessingState& s, int32_t width, int32_t firstRow,
+                               int32_t rowCount) {
     BandExtents e;
     const int64_t end = int64_t(firstRow) + rowCount;
     const int64_t chromaPitch = width / 2;
