@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "support/GuardedBuffer.h"
 #include "vantorix/Vantorix.h"
@@ -109,19 +110,39 @@ inline BandExtents bandExtents(ReconstructionMethod method, const ProcessingStat
 // inaccessible page at its end or its start; origin() addresses sample 0 of
 // row 0 (which need not lie inside the readable samples). An empty span
 // leaves nothing readable: origin() then points into the guard pages.
+//
+// The plane maps memory of its own, or, for callers that place many planes
+// one after another (fuzz targets), lies in a caller's buffer of at least
+// readable.count() samples that sits against its guard page in the same
+// placement: at the buffer's end for AgainstEnd, at its start for
+// AgainstStart.
 template <class T>
 class GuardedPlane {
 public:
     GuardedPlane(SampleSpan readable, GuardedBuffer::Placement placement)
-        : buffer_(readable.count() * sizeof(T), placement), first_(readable.empty() ? 0 : readable.first) {}
+        : owned_(std::in_place, readable.count() * sizeof(T), placement),
+          samples_(owned_->as<T>()),
+          count_(readable.count()),
+          first_(readable.empty() ? 0 : readable.first) {}
 
-    const T* origin() const { return reinterpret_cast<const T*>(buffer_.data()) - first_; }
+    // In `memory`; an empty span points at the buffer's guard page.
+    GuardedPlane(SampleSpan readable, GuardedBuffer& memory, GuardedBuffer::Placement placement)
+        : samples_(placement == GuardedBuffer::Placement::AgainstEnd
+                       ? memory.as<T>() + (memory.size() / sizeof(T) - readable.count())
+                   : readable.empty() ? memory.as<T>() - 1
+                                      : memory.as<T>()),
+          count_(readable.count()),
+          first_(readable.empty() ? 0 : readable.first) {}
+
+    const T* origin() const { return samples_ - first_; }
     // The readable samples, first to last.
-    T* samples() { return buffer_.as<T>(); }
-    size_t count() const { return buffer_.size() / sizeof(T); }
+    T* samples() { return samples_; }
+    size_t count() const { return count_; }
 
 private:
-    GuardedBuffer buffer_;
+    std::optional<GuardedBuffer> owned_;  // empty when the plane lies in the caller's buffer
+    T* samples_;
+    size_t count_;
     ptrdiff_t first_;
 };
 
