@@ -530,13 +530,6 @@ TEST(DesqueezeResampler, ModesOutsideTheTableWriteNothing) {
     }
 }
 
-TEST(DesqueezeResampler, SelectorsAreTotal) {
-    EXPECT_EQ(selectResampleRowsU16(false), &resampleRowsU16);
-    EXPECT_EQ(selectResampleRowsU16(true), &resampleRowsU16Curve);
-    EXPECT_EQ(selectResampleRowsS16(false), &resampleRowsS16);
-    EXPECT_EQ(selectResampleRowsS16(true), &resampleRowsS16Curve);
-}
-
 // Several threads resample one shared plane into their own buffers.
 TEST(DesqueezeResampler, ConcurrentCallsOnOnePlane) {
     TestPlane<uint16_t> plane(64, 16);

@@ -59,8 +59,8 @@ using Call = test::BlockCall;
 // upsampleChromaRatio: Y read as signed 16-bit, n = max(Y - black, floor) in
 // wrapping 16-bit arithmetic; P = C2, Q = C1.
 BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
-    const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
-    const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
+    const int32_t R = test::positionRow(k.posY), X = test::positionColumn(k.posY);
+    const int32_t r = test::positionRow(k.posC), x = test::positionColumn(k.posC);
     const auto sample = [&](int dr, int dc) { return int16_t(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]); };
     const auto n = [&](int dr, int dc) {
         const int16_t d = int16_t(uint16_t(sample(dr, dc)) - uint16_t(black));
@@ -76,8 +76,8 @@ BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
 // black, floor) with the second operand on NaN and zeros; C through the
 // chroma form; P = C1, Q = C2.
 BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
-    const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
-    const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
+    const int32_t R = test::positionRow(k.posY), X = test::positionColumn(k.posY);
+    const int32_t r = test::positionRow(k.posC), x = test::positionColumn(k.posC);
     const auto yv = [&](int dr, int dc) {
         return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee);
     };
