@@ -41,12 +41,37 @@ VANTORIX_INLINE Float8 roundDown(Float8 a) { return {_mm256_floor_ps(a.raw)}; }
 VANTORIX_INLINE Float8 reciprocalApprox(Float8 a) { return {_mm256_rcp_ps(a.raw)}; }
 
 // ---------------------------------------------------------------------------
+// Comparisons
+//
+// Each result lane is all ones (bit pattern 0xffffffff, a NaN with the sign
+// bit set) where the relation holds and all zeros (+0.0) where it does not,
+// so it serves blendLanes and the bit operations as a mask. The compares are
+// ordered and quiet: false whenever either lane is NaN; −0 equals +0;
+// infinities compare as the extreme values.
+
+// cmpLt(a, b): a[i] < b[i].
+VANTORIX_INLINE Float8 cmpLt(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_LT_OQ)}; }
+
+// cmpGt(a, b): a[i] > b[i] (the same lanes as cmpLt(b, a)).
+VANTORIX_INLINE Float8 cmpGt(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_GT_OQ)}; }
+
+// cmpEq(a, b): a[i] == b[i].
+VANTORIX_INLINE Float8 cmpEq(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_EQ_OQ)}; }
+
+// ---------------------------------------------------------------------------
 // Bit operations on the float bit patterns
 
 // bitAnd(a, b), bitOr(a, b), bitXor(a, b): r = a & b, a | b, a ^ b, all bits.
 VANTORIX_INLINE Float4 bitAnd(Float4 a, Float4 b) { return {_mm_and_ps(a.raw, b.raw)}; }
+VANTORIX_INLINE Float8 bitAnd(Float8 a, Float8 b) { return {_mm256_and_ps(a.raw, b.raw)}; }
 VANTORIX_INLINE Float4 bitOr(Float4 a, Float4 b) { return {_mm_or_ps(a.raw, b.raw)}; }
+VANTORIX_INLINE Float8 bitOr(Float8 a, Float8 b) { return {_mm256_or_ps(a.raw, b.raw)}; }
 VANTORIX_INLINE Float4 bitXor(Float4 a, Float4 b) { return {_mm_xor_ps(a.raw, b.raw)}; }
+VANTORIX_INLINE Float8 bitXor(Float8 a, Float8 b) { return {_mm256_xor_ps(a.raw, b.raw)}; }
+
+// bitAndNot(a, b): r = ~a & b, all bits. Note the order: the first operand is
+// the one inverted.
+VANTORIX_INLINE Float8 bitAndNot(Float8 a, Float8 b) { return {_mm256_andnot_ps(a.raw, b.raw)}; }
 
 // ---------------------------------------------------------------------------
 // Lane moves
@@ -65,6 +90,17 @@ VANTORIX_INLINE Float4 moveHighToLow(Float4 a, Float4 b) { return {_mm_movehl_ps
 
 // moveLowToHigh(a, b): {a0, a1, b0, b1}.
 VANTORIX_INLINE Float4 moveLowToHigh(Float4 a, Float4 b) { return {_mm_movelh_ps(a.raw, b.raw)}; }
+
+// shuffleInHalves<I0, I1, I2, I3>(a, b): in each half, {a[I0], a[I1], b[I2],
+// b[I3]} with the indices counted inside that half (0–3): the low half picks
+// from lanes 0–3 of a and b, the high half from lanes 4–7 (index k there
+// selects lane 4 + k). One vshufps.
+template <int I0, int I1, int I2, int I3>
+VANTORIX_INLINE Float8 shuffleInHalves(Float8 a, Float8 b) {
+    static_assert(I0 >= 0 && I0 < 4 && I1 >= 0 && I1 < 4 && I2 >= 0 && I2 < 4 && I3 >= 0 && I3 < 4,
+                  "shuffleInHalves: indices 0..3");
+    return {_mm256_shuffle_ps(a.raw, b.raw, (I3 << 6) | (I2 << 4) | (I1 << 2) | I0)};
+}
 
 namespace detail {
 
