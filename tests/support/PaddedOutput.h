@@ -7,6 +7,11 @@
 // are compared image byte for image byte, and the padding of each output must
 // still hold the sentinel. With pad 0 the image rows lie rowBytes apart, as a
 // kernel that writes whole planes of that pitch needs.
+//
+// With endsAtImage the area ends at the image's last byte instead (no padding
+// after the last row's image bytes), so that a kernel that reads or writes
+// past the image's end faults at once; the padding above and between rows is
+// as before.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +31,14 @@ public:
     using Placement = GuardedBuffer::Placement;
 
     PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2,
-                 Placement placement = Placement::AgainstEnd)
-        : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
-          buffer_((rows + 2 * padRows) * (rowBytes + 2 * pad), placement) {
-        buffer_.fill(sentinel);
-    }
+                 bool endsAtImage = false)
+        : PaddedOutput(rows, rowBytes, sentinel, pad, padRows, endsAtImage, Placement::AgainstEnd) {}
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel, size_t pad, size_t padRows, Placement placement)
+        : PaddedOutput(rows, rowBytes, sentinel, pad, padRows, false, placement) {}
+    PaddedOutput(const PaddedOutput&) = delete;
+    PaddedOutput& operator=(const PaddedOutput&) = delete;
+    PaddedOutput(PaddedOutput&&) = default;
+    PaddedOutput& operator=(PaddedOutput&&) = default;
 
     // First image byte, and the distance between image rows.
     uint8_t* data() { return buffer_.data() + padRows_ * pitch() + pad_; }
@@ -39,14 +47,24 @@ public:
     T* as() {
         return reinterpret_cast<T*>(data());
     }
+    // Row r of the image as elements of T, and the row pitch in elements
+    // (pad and rowBytes are then multiples of sizeof(T)).
+    template <typename T>
+    T* row(size_t r) {
+        return reinterpret_cast<T*>(data() + r * pitch());
+    }
+    template <typename T>
+    const T* row(size_t r) const {
+        return reinterpret_cast<const T*>(data() + r * pitch());
+    }
+    template <typename T>
+    size_t stride() const {
+        return pitch() / sizeof(T);
+    }
     size_t pitch() const { return rowBytes_ + 2 * pad_; }
     size_t rows() const { return rows_; }
     size_t rowBytes() const { return rowBytes_; }
     uint8_t sentinel() const { return sentinel_; }
-
-    // First byte of image row r.
-    uint8_t* row(size_t r) { return data() + r * pitch(); }
-    const uint8_t* row(size_t r) const { return data() + r * pitch(); }
 
     // Image bytes back to the sentinel (padding untouched).
     void reset() {
@@ -64,22 +82,30 @@ public:
     // names the first one that does not (row −1 is the first row above).
     ::testing::AssertionResult paddingIntact() const {
         const uint8_t* base = buffer_.data();
-        const size_t totalRows = rows_ + 2 * padRows_;
-        for (size_t r = 0; r < totalRows; ++r) {
+        for (size_t i = 0; i < buffer_.size(); ++i) {
+            const size_t r = i / pitch(), b = i % pitch();
             const bool imageRow = r >= padRows_ && r < padRows_ + rows_;
-            for (size_t b = 0; b < pitch(); ++b) {
-                if (imageRow && b >= pad_ && b < pad_ + rowBytes_) continue;
-                if (base[r * pitch() + b] != sentinel_) {
-                    return ::testing::AssertionFailure()
-                           << "padding written at row " << (long(r) - long(padRows_)) << ", byte "
-                           << (long(b) - long(pad_)) << " (0x" << std::hex << int(base[r * pitch() + b]) << ")";
-                }
+            if (imageRow && b >= pad_ && b < pad_ + rowBytes_) continue;
+            if (base[i] != sentinel_) {
+                return ::testing::AssertionFailure()
+                       << "padding written at row " << (long(r) - long(padRows_)) << ", byte "
+                       << (long(b) - long(pad_)) << " (0x" << std::hex << int(base[i]) << ")";
             }
         }
         return ::testing::AssertionSuccess();
     }
 
 private:
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel, size_t pad, size_t padRows, bool endsAtImage,
+                 Placement placement)
+        : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
+          buffer_(endsAtImage ? (rows == 0 ? padRows * (rowBytes + 2 * pad)
+                                           : (padRows + rows - 1) * (rowBytes + 2 * pad) + pad + rowBytes)
+                              : (rows + 2 * padRows) * (rowBytes + 2 * pad),
+                  placement) {
+        buffer_.fill(sentinel);
+    }
+
     size_t rows_, rowBytes_, pad_, padRows_;
     uint8_t sentinel_;
     GuardedBuffer buffer_;

@@ -45,12 +45,26 @@ enum class Isa : uint32_t {
 
 // Decodes one job. constants: the block prepareDecodeConstants filled for the
 // frame at the same scale. bitstream: base of the job's streamOffset values.
-// Multi-stream profiles: at least 8 readable bytes after each stream's end and
-// at bitstream itself. SingleStream: up to 11 readable bytes after the stream
-// (38 when the stream overruns). Returns false when a stream ran past its end
-// (or held no valid code); outputs are then complete only for the macroblocks
-// before the failing one. Writes only its planes (or coefficients), its side
-// information and job->noiseState.
+//
+// Readable slack after the streams (the kernels load whole 8-byte words):
+// - multi-stream profiles: 8 bytes after each stream's end, and the 8 bytes
+//   at bitstream itself;
+// - SingleStream: 38 bytes after its stream wherever a stream may be cut
+//   short or corrupt (data from a file or the network), 11 where the stream
+//   is known to be whole (every block decodes inside it).
+//
+// Side information: a pixel kernel stores job->sideInfoBytes bytes per
+// macroblock, and the kernels that smooth Y read back the byte count of their
+// selectDecodeKernel column, which comes from the frame header's
+// sideInfoLevel. A job that stores fewer bytes per macroblock than its
+// kernel's column reads (header and job disagree) is smoothed with the fixed
+// weights, reading no side information; no kernel reads or writes outside
+// the job's side-information slots.
+//
+// Returns false when a stream ran past its end (or held no valid code);
+// outputs are then complete only for the macroblocks before the failing one.
+// Writes only its planes (or coefficients), its side information and
+// job->noiseState.
 using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
                               const uint8_t* bitstream);
 
