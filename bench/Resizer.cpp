@@ -5,7 +5,9 @@
 //   - one thread: the Resizer with 1 split; stbir_resize_extended per plane;
 //   - eight threads: the Resizer with 8 splits, its jobs spread over a pool
 //     of 8 workers; per plane stbir_build_samplers_with_splits(8) and every
-//     stbir_resize_extended_split share spread over the same pool.
+//     stbir_resize_extended_split share spread over the same pool;
+//   - for reference, the serial part of the latter: making and deleting a
+//     Resizer with 8 splits.
 // Counter MP/s: source megapixels per second (wall time).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -234,6 +236,21 @@ void BM_moduleEightThreads(benchmark::State& state) {
     countPixels(state);
 }
 
+// The serial part of the eight-thread road: making and deleting a Resizer
+// with 8 splits (sampler build and release), no job run.
+void BM_moduleBuildOnly(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    Vantorix* services = GetVantorix();
+    for (auto _ : state) {
+        std::unique_ptr<Resizer> resizer =
+            services->createResizer(src, kSource, dst, kDestination, f.format, kThreads);
+        benchmark::DoNotOptimize(resizer.get());
+    }
+}
+
 void BM_directEightThreads(benchmark::State& state) {
     const int index = int(state.range(0));
     const Format& f = format(index);
@@ -270,7 +287,8 @@ int main(int argc, char** argv) {
     } roads[] = {{"moduleOneThread", BM_moduleOneThread},
                  {"directOneThread", BM_directOneThread},
                  {"moduleEightThreads", BM_moduleEightThreads},
-                 {"directEightThreads", BM_directEightThreads}};
+                 {"directEightThreads", BM_directEightThreads},
+                 {"moduleBuildOnly", BM_moduleBuildOnly}};
     for (int index = 0; index < 3; ++index) {
         for (const auto& road : roads) {
             benchmark::RegisterBenchmark((std::string(road.name) + "/" + format(index).name).c_str(), road.run)
