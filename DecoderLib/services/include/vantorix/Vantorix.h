@@ -7,6 +7,21 @@
 // jobs and bands writing disjoint outputs may run concurrently on any threads.
 // The host owns every record and buffer and keeps them alive while a kernel,
 // callable or resize job that was given them runs.
+//
+// Loading (host contract):
+// - Check the processor for AVX before loading the module (for instance
+//   __builtin_cpu_supports("avx"), which also checks that the operating
+//   system saves the 256-bit registers). The module's load-time constants are
+//   filled with AVX instructions while it loads, so on a processor without
+//   AVX dlopen itself faults; nothing in the module can check first.
+// - dlopen("libvantorix_avx.so") by bare name finds the library only on the
+//   loader's search path (LD_LIBRARY_PATH, the host's run path, the system's
+//   library folders); otherwise pass the library's path.
+// - The services class's type information is not exported. A host built with
+//   UndefinedBehaviorSanitizer's vptr check must exclude that check for its
+//   calls into the services object (-fno-sanitize=vptr for those sources, or
+//   __attribute__((no_sanitize("vptr"))) on the calling functions), or the
+//   check reports every call.
 #pragma once
 
 #include <cstdint>
@@ -30,12 +45,26 @@ enum class Isa : uint32_t {
 
 // Decodes one job. constants: the block prepareDecodeConstants filled for the
 // frame at the same scale. bitstream: base of the job's streamOffset values.
-// Multi-stream profiles: at least 8 readable bytes after each stream's end and
-// at bitstream itself. SingleStream: up to 11 readable bytes after the stream
-// (38 when the stream overruns). Returns false when a stream ran past its end
-// (or held no valid code); outputs are then complete only for the macroblocks
-// before the failing one. Writes only its planes (or coefficients), its side
-// information and job->noiseState.
+//
+// Readable slack after the streams (the kernels load whole 8-byte words):
+// - multi-stream profiles: 8 bytes after each stream's end, and the 8 bytes
+//   at bitstream itself;
+// - SingleStream: 38 bytes after its stream wherever a stream may be cut
+//   short or corrupt (data from a file or the network), 11 where the stream
+//   is known to be whole (every block decodes inside it).
+//
+// Side information: a pixel kernel stores job->sideInfoBytes bytes per
+// macroblock, and the kernels that smooth Y read back the byte count of their
+// selectDecodeKernel column, which comes from the frame header's
+// sideInfoLevel. A job that stores fewer bytes per macroblock than its
+// kernel's column reads (header and job disagree) is smoothed with the fixed
+// weights, reading no side information; no kernel reads or writes outside
+// the job's side-information slots.
+//
+// Returns false when a stream ran past its end (or held no valid code);
+// outputs are then complete only for the macroblocks before the failing one.
+// Writes only its planes (or coefficients), its side information and
+// job->noiseState.
 using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
                               const uint8_t* bitstream);
 
@@ -116,6 +145,12 @@ enum ReconstructionMethod : uint8_t {
 // firstRow + rowCount − 1), plus the margin row below the active area in the
 // band that ends it. width: row pitch of Y and of the three outputs. The
 // kernels read around the cells they use: the planes carry borders.
+// Limits: width even (Guided: at least 32, LumaRatio: at least 16); for the
+// two luma-ratio methods firstRow and rowCount even and the state's
+// chromaStepX and chromaStepY both 2; for WeightedLumaRatio the state's
+// lumaGeometry with activeWidth even and at least 14, 0 ≤ originX,
+// originX + activeWidth ≤ width and 0 ≤ originY. A band outside its limits
+// reads and writes nothing (debug builds of the module assert).
 using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
                                     const uint16_t* yPlane, const int16_t* c1Plane,
                                     const int16_t* c2Plane, const ProcessingState* state,
@@ -130,11 +165,20 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 using OrientedCopy =
     std::function<void(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height)>;
 
-// Resizes one share of one plane; refers into its Resizer.
+// Resizes one share of the destination rows of one plane. Refers into its
+// Resizer and the two buffers, which must outlive every run of it. Holds its
+// values inside the function object: making, copying and calling it
+// allocate nothing. May do nothing (see createResizer).
 using ResizeJob = std::function<void()>;
 
 // Scales an image plane by plane in split jobs. getNext hands out one job
-// per (plane, split), plane-major, then empty jobs; it is not synchronised.
+// per (plane, split), plane-major (splits 0 .. n-1 of plane 0, then of
+// planes 1 and 2), then empty jobs on every later call; it is not
+// synchronised (one thread at a time). The jobs may run in any order, on any
+// threads, concurrently, before or after the Resizer is exhausted; the
+// destination is complete once all of them have run. Delete the Resizer
+// (through this pointer type) only when no job runs; jobs not run by then
+// must not be run after.
 class Resizer {
 public:
     virtual ~Resizer() = default;
@@ -183,8 +227,22 @@ public:
     // and 'bgra'.
     virtual OrientedCopy makeOrientedCopy(ResourceFormat format, const Orientation& orientation);
 
-    // New resizer of src (srcSize) into dst (dstSize), both in format, in
-    // splits jobs per plane. Throws std::bad_alloc when memory runs out.
+    // New resizer of the image at src (srcSize pixels) into dst (dstSize
+    // pixels), both in format and tightly packed (planar formats: three
+    // planes, R, G, B, each width x height x component bytes, back to back).
+    // Scales only (no conversion) with Catmull-Rom filters and clamped edges;
+    // planar formats as three one-channel planes, four-channel formats as
+    // four plain channels (no alpha weighting), 8-bit values as linear.
+    // Hosts pass one of the fourteen formats; any other code is scaled as one
+    // plane of 8-bit sRGB RGBA with alpha weighting (4 bytes per pixel).
+    // splits: jobs per plane, the shares of the destination rows; a value
+    // below 1 counts as 1. Each share keeps at least 4 rows, and a few
+    // upscaling ratios take fewer shares than asked: the jobs beyond the
+    // shares made do nothing, the others together write every row. Reads
+    // only the source, writes only the destination. A side with no pixels
+    // (a width or height of 0) leaves nothing to do: the jobs do nothing.
+    // Throws std::bad_alloc when memory runs out, and when a side with
+    // pixels is wider or higher than 2^24 (16777216) pixels.
     virtual std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst,
                                                    Size dstSize, ResourceFormat format, int splits);
 };
