@@ -7,6 +7,21 @@
 // jobs and bands writing disjoint outputs may run concurrently on any threads.
 // The host owns every record and buffer and keeps them alive while a kernel,
 // callable or resize job that was given them runs.
+//
+// Loading (host contract):
+// - Check the processor for AVX before loading the module (for instance
+//   __builtin_cpu_supports("avx"), which also checks that the operating
+//   system saves the 256-bit registers). The module's load-time constants are
+//   filled with AVX instructions while it loads, so on a processor without
+//   AVX dlopen itself faults; nothing in the module can check first.
+// - dlopen("libvantorix_avx.so") by bare name finds the library only on the
+//   loader's search path (LD_LIBRARY_PATH, the host's run path, the system's
+//   library folders); otherwise pass the library's path.
+// - The services class's type information is not exported. A host built with
+//   UndefinedBehaviorSanitizer's vptr check must exclude that check for its
+//   calls into the services object (-fno-sanitize=vptr for those sources, or
+//   __attribute__((no_sanitize("vptr"))) on the calling functions), or the
+//   check reports every call.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +145,12 @@ enum ReconstructionMethod : uint8_t {
 // firstRow + rowCount − 1), plus the margin row below the active area in the
 // band that ends it. width: row pitch of Y and of the three outputs. The
 // kernels read around the cells they use: the planes carry borders.
+// Limits: width even (Guided: at least 32, LumaRatio: at least 16); for the
+// two luma-ratio methods firstRow and rowCount even and the state's
+// chromaStepX and chromaStepY both 2; for WeightedLumaRatio the state's
+// lumaGeometry with activeWidth even and at least 14, 0 ≤ originX,
+// originX + activeWidth ≤ width and 0 ≤ originY. A band outside its limits
+// reads and writes nothing (debug builds of the module assert).
 using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
                                     const uint16_t* yPlane, const int16_t* c1Plane,
                                     const int16_t* c2Plane, const ProcessingState* state,
