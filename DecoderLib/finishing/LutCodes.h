@@ -21,13 +21,15 @@ inline constexpr int32_t kOutputLutLastIndex = 32767;
 //   code  = codeLut[index], the u32 entry, returned as the lane's 32 bits.
 // Entry k thus serves the truncated values k·2^s … (k + 1)·2^s − 1; values
 // below 1 take entry 0, values from 32767·2^s up take entry 32767. The table
-// is read lane by lane (an emulated gather with every lane enabled); every
-// index read lies in 0..32767, so codeLut must hold all 32768 entries.
+// is read lane by lane with scalar loads, every lane enabled (the masked
+// gather with VecGatherAll as mask reads exactly these lanes, so the unmasked
+// gather stands for it); every index read lies in 0..32767, so codeLut must
+// hold all 32768 entries.
 VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
     using namespace simd;
     const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
     const Int256 index = min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
-    return gatherMasked32(VecGatherAll, codeLut, index, VecGatherAll, int32_t(sizeof(uint32_t)));
+    return gatherAdjacent32<1>(codeLut, index, int32_t(sizeof(uint32_t)))[0];
 }
 
 }  // namespace vantorix::finishing
