@@ -102,6 +102,15 @@ VANTORIX_INLINE Float8 shuffleInHalves(Float8 a, Float8 b) {
     return {_mm256_shuffle_ps(a.raw, b.raw, (I3 << 6) | (I2 << 4) | (I1 << 2) | I0)};
 }
 
+// permuteInHalves(a, index): lane i = lane (index[i] & 3) of the half of a
+// that holds lane i (the low half picks among lanes 0–3, the high half among
+// 4–7); only the two low bits of each index lane count, so a mask lane of all
+// ones selects lane 3 and a zero lane lane 0. Bits are copied unchanged. One
+// vpermilps: a lane-wise table lookup among four values.
+VANTORIX_INLINE Float8 permuteInHalves(Float8 a, Int256 index) {
+    return {_mm256_permutevar_ps(a.raw, index.raw)};
+}
+
 namespace detail {
 
 // vblendvps / vblendvpd: lane i = sign bit of mask[i] set ? b[i] : a[i]. GCC 12

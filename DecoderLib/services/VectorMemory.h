@@ -61,4 +61,10 @@ VANTORIX_INLINE int64_t firstLane64(Int128 v) { return _mm_cvtsi128_si64(v.raw);
 // broadcastLoad(p): *p in all 4 lanes.
 VANTORIX_INLINE Float4 broadcastLoad(const float* p) { return {_mm_broadcast_ss(p)}; }
 
+// broadcastHalfLoad(p): the 16 bytes at p as both halves of a Float8 (lanes
+// 0–3 and again 4–7). One vbroadcastf128.
+VANTORIX_INLINE Float8 broadcastHalfLoad(const void* p) {
+    return {_mm256_broadcast_ps(static_cast<const __m128*>(p))};
+}
+
 }  // namespace vantorix::simd
