@@ -94,6 +94,17 @@ TEST(VectorMemory, BroadcastLoadReadsOneFloat) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(got.get<float>(i), x);
 }
 
+TEST(VectorMemory, BroadcastHalfLoadReadsSixteenBytesIntoBothHalves) {
+    // Against the guard page, at every misalignment.
+    GuardedBuffer source(16 + 15);
+    fillCounting(source.data(), source.size());
+    for (size_t offset = 0; offset < 16; ++offset) {
+        const Lanes got = lanesOf(simd::broadcastHalfLoad(source.data() + offset));
+        ASSERT_EQ(std::memcmp(got.bytes, source.data() + offset, 16), 0) << "offset " << offset;
+        ASSERT_EQ(std::memcmp(got.bytes + 16, source.data() + offset, 16), 0) << "offset " << offset;
+    }
+}
+
 TEST(VectorHalves, ExtractCombineAndStoreKeepTheirArgumentOrder) {
     Lanes lanes;
     fillCounting(lanes.bytes, 32);
