@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "services/Attributes.h"
 #include "services/VectorLayer.h"
@@ -25,11 +26,27 @@ inline constexpr int32_t kOutputLutLastIndex = 32767;
 // gather with VecGatherAll as mask reads exactly these lanes, so the unmasked
 // gather stands for it); every index read lies in 0..32767, so codeLut must
 // hold all 32768 entries.
-VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
+// lutCodeIndex(x, lutShift): the index step of gatherLutCodes alone, each lane
+// in 0..32767. The integer-route packers read the codes of these indices
+// straight into their pixels' lanes.
+VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
     using namespace simd;
     const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
-    const Int256 index = min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
-    return gatherAdjacent32<1>(codeLut, index, int32_t(sizeof(uint32_t)))[0];
+    return min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
+}
+
+VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
+    return simd::gatherAdjacent32<1>(codeLut, lutCodeIndex(x, lutShift), int32_t(sizeof(uint32_t)))[0];
+}
+
+// lutCode<K>(codeLut, index): the entry at 32-bit lane K of index (a lane of
+// lutCodeIndex), read as a signed 32-bit value (a code with the top bit set is
+// negative, so the packers' saturation stores it as 0).
+template <int K>
+VANTORIX_INLINE int32_t lutCode(const uint32_t* codeLut, simd::Int128 index) {
+    int32_t code;
+    std::memcpy(&code, codeLut + uint32_t(simd::extractLane32<K>(index)), sizeof code);
+    return code;
 }
 
 }  // namespace vantorix::finishing

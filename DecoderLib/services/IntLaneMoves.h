@@ -57,6 +57,18 @@ VANTORIX_INLINE Int128 unpackHi8(Int128 a, Int128 b) { return {_mm_unpackhi_epi8
 VANTORIX_INLINE Int128 unpackHi64(Int128 a, Int128 b) { return {_mm_unpackhi_epi64(a.raw, b.raw)}; }
 
 // ---------------------------------------------------------------------------
+// Lane insertion
+
+// insertLane32<K>(v, x): v with 32-bit lane K (0–3) replaced by x, the other
+// lanes unchanged. One vpinsrd, which takes x straight from memory when x is a
+// scalar load (into zero(), a vmovd load).
+template <int K>
+VANTORIX_INLINE Int128 insertLane32(Int128 v, int32_t x) {
+    static_assert(K >= 0 && K < 4, "insertLane32: lanes 0..3");
+    return {_mm_insert_epi32(v.raw, x, K)};
+}
+
+// ---------------------------------------------------------------------------
 // Byte shuffles and blends
 
 // shuffleBytes(a, index): byte i = 0 if bit 7 of index byte i is set, else

@@ -55,6 +55,14 @@ VANTORIX_INLINE void storeFirst(float* p, Float4 v) {
 // firstLane32(v): 32-bit lane 0 as a signed scalar.
 VANTORIX_INLINE int32_t firstLane32(Int128 v) { return _mm_cvtsi128_si32(v.raw); }
 
+// extractLane32<K>(v): 32-bit lane K (0–3) as a signed scalar (vmovd for
+// lane 0, vpextrd otherwise).
+template <int K>
+VANTORIX_INLINE int32_t extractLane32(Int128 v) {
+    static_assert(K >= 0 && K < 4, "extractLane32: lanes 0..3");
+    return _mm_extract_epi32(v.raw, K);
+}
+
 // firstLane64(v): 64-bit lane 0 as a signed scalar.
 VANTORIX_INLINE int64_t firstLane64(Int128 v) { return _mm_cvtsi128_si64(v.raw); }
 
