@@ -29,24 +29,21 @@ namespace vantorix::finishing {
 
 namespace packing {
 
-// The channel indices of 8 pixels, as the halves (pixels 0–3, 4–7) of each
-// channel's lutCodeIndex.
-struct CodeIndices {
-    simd::Int128 half[3][2];  // [channel R, G, B][half]
-};
+// The code indices of 8 pixels travel as three Int256 values (lutCodeIndex of
+// R, G, B), each split into its halves where it is read, never as a struct:
+// the compiler copies aggregates of vectors through memory in 16-byte pieces.
 
-VANTORIX_INLINE CodeIndices codeIndices(const PixelBlock& block, uint32_t lutShift) {
-    CodeIndices out;
-    for (int c = 0; c < 3; ++c) {
-        const simd::Int256 index = lutCodeIndex(block.channel[c], lutShift);
-        out.half[c][0] = simd::extractHalf(index, 0);
-        out.half[c][1] = simd::extractHalf(index, 1);
-    }
-    return out;
+// Channel Ch (0 R, 1 G, 2 B) of the three index vectors.
+template <int Ch>
+VANTORIX_INLINE simd::Int256 channelIndex(simd::Int256 r, simd::Int256 g, simd::Int256 b) {
+    if constexpr (Ch == 0) return r;
+    else if constexpr (Ch == 1) return g;
+    else return b;
 }
 
-// Pixel K (0–3) of a half as four i32 lanes: the codes of the channels first,
-// second, third in lanes 0, 1, 2 and lane 3 of base (the alpha).
+// Pixel K (0–3) of a half as four i32 lanes: the codes of the indices first,
+// second, third (halves of index vectors) in lanes 0, 1, 2 and lane 3 of base
+// (the alpha).
 template <int K>
 VANTORIX_INLINE simd::Int128 pixelCodes(simd::Int128 base, const uint32_t* codeLut, simd::Int128 first,
                                         simd::Int128 second, simd::Int128 third) {
@@ -56,61 +53,62 @@ VANTORIX_INLINE simd::Int128 pixelCodes(simd::Int128 base, const uint32_t* codeL
     return insertLane32<2>(v, lutCode<K>(codeLut, third));
 }
 
-// 8 pixels of four u8 (first, second, third, 255), each code saturated to
-// 0..255 (packSat32To16 to ±32767, then packUSat16To8), 32 bytes.
-VANTORIX_INLINE void storeCodeQuads8(uint8_t* out, const uint32_t* codeLut, const CodeIndices& idx, int first,
-                                     int second, int third) {
+// 8 pixels of four u8 (codes of first, second, third, then 255), each code
+// saturated to 0..255 (packSat32To16 to ±32767, then packUSat16To8), 32 bytes.
+VANTORIX_INLINE void storeCodeQuads8(uint8_t* out, const uint32_t* codeLut, simd::Int256 first, simd::Int256 second,
+                                     simd::Int256 third) {
     using namespace simd;
     const Int128 alpha = extractHalf(setLanes32(0, 0, 0, 255, 0, 0, 0, 0), 0);  // lane 3 255
     for (int h = 0; h < 2; ++h) {
-        const Int128 a = idx.half[first][h], b = idx.half[second][h], c = idx.half[third][h];
+        const Int128 a = extractHalf(first, h), b = extractHalf(second, h), c = extractHalf(third, h);
         const Int128 p01 = packSat32To16(pixelCodes<0>(alpha, codeLut, a, b, c), pixelCodes<1>(alpha, codeLut, a, b, c));
         const Int128 p23 = packSat32To16(pixelCodes<2>(alpha, codeLut, a, b, c), pixelCodes<3>(alpha, codeLut, a, b, c));
         store(out + 16 * h, packUSat16To8(p01, p23));
     }
 }
 
-// 8 pixels of four u16 (first, second, third, 65535), each code saturated to
-// 0..65535 (packUSat32To16), 64 bytes.
-VANTORIX_INLINE void storeCodeQuads16(uint8_t* out, const uint32_t* codeLut, const CodeIndices& idx, int first,
-                                      int second, int third) {
+// 8 pixels of four u16 (codes of first, second, third, then 65535), each code
+// saturated to 0..65535 (packUSat32To16), 64 bytes.
+VANTORIX_INLINE void storeCodeQuads16(uint8_t* out, const uint32_t* codeLut, simd::Int256 first, simd::Int256 second,
+                                      simd::Int256 third) {
     using namespace simd;
     const Int128 alpha = extractHalf(setLanes32(0, 0, 0, 65535, 0, 0, 0, 0), 0);  // lane 3 65535
     for (int h = 0; h < 2; ++h) {
-        const Int128 a = idx.half[first][h], b = idx.half[second][h], c = idx.half[third][h];
+        const Int128 a = extractHalf(first, h), b = extractHalf(second, h), c = extractHalf(third, h);
         store(out + 32 * h, packUSat32To16(pixelCodes<0>(alpha, codeLut, a, b, c), pixelCodes<1>(alpha, codeLut, a, b, c)));
         store(out + 32 * h + 16,
               packUSat32To16(pixelCodes<2>(alpha, codeLut, a, b, c), pixelCodes<3>(alpha, codeLut, a, b, c)));
     }
 }
 
-// Component C (0–23) of 8 RgbU16 pixels in memory order (pixel C / 3, channel
-// C % 3): its code.
+// Component C (0–23) of 8 RgbU16 pixels in memory order (pixel C / 3,
+// channel C % 3): its code.
 template <int C>
-VANTORIX_INLINE int32_t componentCode(const uint32_t* codeLut, const CodeIndices& idx) {
-    return lutCode<(C / 3) % 4>(codeLut, idx.half[C % 3][C / 12]);
+VANTORIX_INLINE int32_t componentCode(const uint32_t* codeLut, simd::Int256 r, simd::Int256 g, simd::Int256 b) {
+    return lutCode<(C / 3) % 4>(codeLut, simd::extractHalf(channelIndex<C % 3>(r, g, b), C / 12));
 }
 
 // Components 4V … 4V + 3 as i32 lanes.
 template <int V>
-VANTORIX_INLINE simd::Int128 componentCodes(const uint32_t* codeLut, const CodeIndices& idx) {
+VANTORIX_INLINE simd::Int128 componentCodes(const uint32_t* codeLut, simd::Int256 r, simd::Int256 g, simd::Int256 b) {
     using namespace simd;
-    Int128 v = insertLane32<0>(zero(), componentCode<4 * V>(codeLut, idx));
-    v = insertLane32<1>(v, componentCode<4 * V + 1>(codeLut, idx));
-    v = insertLane32<2>(v, componentCode<4 * V + 2>(codeLut, idx));
-    return insertLane32<3>(v, componentCode<4 * V + 3>(codeLut, idx));
+    Int128 v = insertLane32<0>(zero(), componentCode<4 * V>(codeLut, r, g, b));
+    v = insertLane32<1>(v, componentCode<4 * V + 1>(codeLut, r, g, b));
+    v = insertLane32<2>(v, componentCode<4 * V + 2>(codeLut, r, g, b));
+    return insertLane32<3>(v, componentCode<4 * V + 3>(codeLut, r, g, b));
 }
 
 // 8 RgbU16 pixels (48 bytes: R, G, B of pixel p at bytes 6p … 6p + 5), each
 // code saturated to 0..65535.
-VANTORIX_INLINE void storeCodeRgb16(uint8_t* out, const uint32_t* codeLut, const CodeIndices& idx) {
+VANTORIX_INLINE void storeCodeRgb16(uint8_t* out, const uint32_t* codeLut, simd::Int256 r, simd::Int256 g,
+                                    simd::Int256 b) {
     using namespace simd;
-    store(out, packUSat32To16(componentCodes<0>(codeLut, idx), componentCodes<1>(codeLut, idx)));
-    store(out + 16, packUSat32To16(componentCodes<2>(codeLut, idx), componentCodes<3>(codeLut, idx)));
-    store(out + 32, packUSat32To16(componentCodes<4>(codeLut, idx), componentCodes<5>(codeLut, idx)));
+    store(out, packUSat32To16(componentCodes<0>(codeLut, r, g, b), componentCodes<1>(codeLut, r, g, b)));
+    store(out + 16, packUSat32To16(componentCodes<2>(codeLut, r, g, b), componentCodes<3>(codeLut, r, g, b)));
+    store(out + 32, packUSat32To16(componentCodes<4>(codeLut, r, g, b), componentCodes<5>(codeLut, r, g, b)));
 }
 
-// The codes of one channel's half as i32 lanes.
+// The codes of one half of an index vector as i32 lanes.
 VANTORIX_INLINE simd::Int128 channelCodes(const uint32_t* codeLut, simd::Int128 index) {
     using namespace simd;
     Int128 v = insertLane32<0>(zero(), lutCode<0>(codeLut, index));
@@ -121,27 +119,31 @@ VANTORIX_INLINE simd::Int128 channelCodes(const uint32_t* codeLut, simd::Int128 
 
 // 8 values of each plane of RgbU16Planar (16 bytes in each), each code
 // saturated to 0..65535.
-VANTORIX_INLINE void storeCodePlanes16(uint8_t* out, size_t planeBytes, const uint32_t* codeLut,
-                                       const CodeIndices& idx) {
+VANTORIX_INLINE void storeCodePlanes16(uint8_t* out, size_t planeBytes, const uint32_t* codeLut, simd::Int256 r,
+                                       simd::Int256 g, simd::Int256 b) {
     using namespace simd;
-    for (int c = 0; c < 3; ++c)
-        store(out + c * planeBytes,
-              packUSat32To16(channelCodes(codeLut, idx.half[c][0]), channelCodes(codeLut, idx.half[c][1])));
+    store(out, packUSat32To16(channelCodes(codeLut, extractHalf(r, 0)), channelCodes(codeLut, extractHalf(r, 1))));
+    store(out + planeBytes,
+          packUSat32To16(channelCodes(codeLut, extractHalf(g, 0)), channelCodes(codeLut, extractHalf(g, 1))));
+    store(out + 2 * planeBytes,
+          packUSat32To16(channelCodes(codeLut, extractHalf(b, 0)), channelCodes(codeLut, extractHalf(b, 1))));
 }
 
-// storeCodes8<Slot>(out, planeSize, codeLut, block): the 8 pixels of block
-// on the integer route of an 8-bit or 16-bit format.
+// storeCodes8<Slot>(out, planeSize, codeLut, lutShift, block): the 8 pixels
+// of block on the integer route of an 8-bit or 16-bit format.
 template <int Slot>
 VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_t* codeLut, uint32_t lutShift,
                                  const PixelBlock& block) {
     static_assert(Slot >= 0 && !slotIsFloat(Slot) && Slot < kPipelineFormatCount, "integer formats only");
-    const CodeIndices idx = codeIndices(block, lutShift);
-    if constexpr (Slot == kSlotRgbaU8) storeCodeQuads8(out, codeLut, idx, 0, 1, 2);
-    else if constexpr (Slot == kSlotBgraU8) storeCodeQuads8(out, codeLut, idx, 2, 1, 0);
-    else if constexpr (Slot == kSlotRgbU16) storeCodeRgb16(out, codeLut, idx);
-    else if constexpr (Slot == kSlotRgbaU16) storeCodeQuads16(out, codeLut, idx, 0, 1, 2);
-    else if constexpr (Slot == kSlotBgraU16) storeCodeQuads16(out, codeLut, idx, 2, 1, 0);
-    else storeCodePlanes16(out, planeStrideBytes(Slot, planeSize), codeLut, idx);
+    const simd::Int256 r = lutCodeIndex(block.channel[0], lutShift);
+    const simd::Int256 g = lutCodeIndex(block.channel[1], lutShift);
+    const simd::Int256 b = lutCodeIndex(block.channel[2], lutShift);
+    if constexpr (Slot == kSlotRgbaU8) storeCodeQuads8(out, codeLut, r, g, b);
+    else if constexpr (Slot == kSlotBgraU8) storeCodeQuads8(out, codeLut, b, g, r);
+    else if constexpr (Slot == kSlotRgbU16) storeCodeRgb16(out, codeLut, r, g, b);
+    else if constexpr (Slot == kSlotRgbaU16) storeCodeQuads16(out, codeLut, r, g, b);
+    else if constexpr (Slot == kSlotBgraU16) storeCodeQuads16(out, codeLut, b, g, r);
+    else storeCodePlanes16(out, planeStrideBytes(Slot, planeSize), codeLut, r, g, b);
 }
 
 }  // namespace packing
