@@ -66,6 +66,17 @@ VANTORIX_SIMD_INLINE Float4 moveHighToLow(Float4 a, Float4 b) { return {_mm_move
 // moveLowToHigh(a, b): {a0, a1, b0, b1}.
 VANTORIX_SIMD_INLINE Float4 moveLowToHigh(Float4 a, Float4 b) { return {_mm_movelh_ps(a.raw, b.raw)}; }
 
+// shuffleInHalves<I0, I1, I2, I3>(a, b): in each half, {a[I0], a[I1], b[I2],
+// b[I3]} with the indices counted inside that half (0–3): the low half picks
+// from lanes 0–3 of a and b, the high half from lanes 4–7 (index k there
+// selects lane 4 + k). One vshufps.
+template <int I0, int I1, int I2, int I3>
+VANTORIX_SIMD_INLINE Float8 shuffleInHalves(Float8 a, Float8 b) {
+    static_assert(I0 >= 0 && I0 < 4 && I1 >= 0 && I1 < 4 && I2 >= 0 && I2 < 4 && I3 >= 0 && I3 < 4,
+                  "shuffleInHalves: indices 0..3");
+    return {_mm256_shuffle_ps(a.raw, b.raw, (I3 << 6) | (I2 << 4) | (I1 << 2) | I0)};
+}
+
 namespace detail {
 
 // vblendvps / vblendvpd: lane i = sign bit of mask[i] set ? b[i] : a[i]. GCC 12

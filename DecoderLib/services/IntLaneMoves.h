@@ -25,6 +25,13 @@ VANTORIX_SIMD_INLINE Int256 packUSat32To16(Int256 a, Int256 b) {
 }
 
 // ---------------------------------------------------------------------------
+// Pack: 16-bit lanes to 8 bits
+
+// packUSat16To8(a, b): each signed 16-bit lane saturated to 0 … 255 (negative
+// lanes give 0), result bytes {a0, …, a7, b0, …, b7}.
+VANTORIX_SIMD_INLINE Int128 packUSat16To8(Int128 a, Int128 b) { return {_mm_packus_epi16(a.raw, b.raw)}; }
+
+// ---------------------------------------------------------------------------
 // Unpacks (interleaving); in Int256 inside each half
 
 // unpackLo16(a, b): 16-bit lanes {a0, b0, a1, b1, a2, b2, a3, b3}; in Int256

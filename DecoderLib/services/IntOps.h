@@ -4,6 +4,8 @@
 // otherwise; "wrapping" means modulo 2^width.
 #pragma once
 
+#include <cstdint>
+
 #include "services/VectorHalves.h"
 
 namespace vantorix::simd {
@@ -92,6 +94,19 @@ VANTORIX_SIMD_INLINE Int256 mulHigh16(Int256 a, Int256 b) { return VANTORIX_SIMD
 // ((a[i] × b[i] >> 14) + 1) >> 1 of the signed 32-bit product: the high half
 // rounded (16384 × 16384 gives 8192; −32768 × −32768 gives −32768).
 VANTORIX_SIMD_INLINE Int128 mulHighRound16(Int128 a, Int128 b) { return {_mm_mulhrs_epi16(a.raw, b.raw)}; }
+
+// ---------------------------------------------------------------------------
+// Shifts
+
+// shiftRightArith32(a, count): 32-bit lanes, r[i] = a[i] >> count, sign-filling
+// (arithmetic); one count for every lane. A count of 31 or more acts as 31:
+// non-negative lanes give 0, negative lanes −1 (count 40 and 0xffffffff alike).
+VANTORIX_SIMD_INLINE Int128 shiftRightArith32(Int128 a, uint32_t count) {
+    return {_mm_sra_epi32(a.raw, _mm_cvtsi32_si128(int(count > 31u ? 31u : count)))};
+}
+VANTORIX_SIMD_INLINE Int256 shiftRightArith32(Int256 a, uint32_t count) {
+    return detail::join(shiftRightArith32(detail::low(a), count), shiftRightArith32(detail::high(a), count));
+}
 
 // ---------------------------------------------------------------------------
 // Bit operations

@@ -43,14 +43,15 @@
 //   FloatOps.h           add, sub, mul, div, min, max, roundDown,
 //                        reciprocalApprox, bitAnd/bitOr/bitXor (Float4),
 //                        unpackLo, unpackHi, moveHighToLow, moveLowToHigh,
-//                        blendLanes
+//                        shuffleInHalves, blendLanes
 //   VectorConversions.h  toFloat, toIntRound, toIntTrunc, widen8To16,
 //                        widen16To32<V>, widenU16To32
 //   IntOps.h             add16, add32, sub8, sub16, sub32, addSat16, subSat16,
 //                        min16, max16, min32, max32, abs16, sign8, sign32,
 //                        mulLow16, mulLow32, mulHigh16, mulHighRound16,
-//                        bitAnd, bitOr, bitXor, cmpGt8, cmpLt8, cmpGt16
-//   IntLaneMoves.h       packSat32To16, packUSat32To16, unpackLo16, unpackHi16,
+//                        shiftRightArith32, bitAnd, bitOr, bitXor, cmpGt8,
+//                        cmpLt8, cmpGt16
+//   IntLaneMoves.h       packSat32To16, packUSat32To16, packUSat16To8, unpackLo16, unpackHi16,
 //                        unpackLo32, unpackHi32, unpackHi8, unpackHi64,
 //                        shuffleBytes, blendBytes
 //   Permutes.h           permuteHalves, permute64, permute32

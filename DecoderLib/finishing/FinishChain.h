@@ -1,0 +1,203 @@
+// The colour finishing chain of one run of 16 pixels, written once for every
+// format slot and both input forms of finishBlock: the 16-bit form converts
+// its samples exactly and then runs this same code on the two blocks, so the
+// two forms cannot drift apart.
+//
+// Steps, on both 8-pixel blocks (single precision, one rounding per
+// operation, evaluated as written; clamp(x, lo, hi) = max(min(x, hi), lo) with
+// the layer's min/max in that operand order, so a NaN becomes the upper bound):
+//  2. HighlightChromaRolloff: d = Y − rolloffLumaOffset;
+//     i = clamp((d − start)·rate, 0, 1); w = clamp(weightBase + weightGain·i, 0, 1);
+//     C1 = (c1PerLuma·d − C1)·w + C1; C2 = (c2PerLuma·d − C2)·w + C2.
+//  3. RGB, k0 = rgbOwnWeight, k1 = rgbCrossWeight:
+//     R = (Y + k1·C1) + k0·C2; B = (Y + k0·C1) + k1·C2;
+//     G = (Y + k1·C1) + k1·C2, but Y + k1·(C1 + C2) in RgbU16 and RgbU16Planar;
+//     each clamp(x, 0, rgbCeiling).
+//  4. Unless KneeCurveOnPlanes is set in the state's own flags: the luma form
+//     of the knee curve per channel, then clamp(x, 0, kneeCeiling).
+//  5. HighlightReconstruction: reconstructHighlights (gains included, no
+//     bounds); otherwise x = min(gain·x + offset, gainCeiling) per channel.
+//  6. cornerTransform with primaryCorners; with CornerTransformBlend the
+//     blend of the primary (a) and secondary (b) transforms of the same block.
+//  7. MixAndExpandRange or ApplyLut3D set: float route, else integer route.
+//  8–12. Float route: x·lutScale (the state's own); lookupLutLinear
+//     (InterpolateOutputLut) or lookupLutNearest with scale 1; with
+//     MixAndExpandRange the channel mix and range expansion
+//     a' = (a + m·((b − a) − (a − c)))·(256/219) + (−16/219) for (a, b, c) =
+//     (R, G, B), (G, B, R), (B, R, G); with ApplyLut3D the 3D table; packDirect.
+//  13. Integer route: packLut with the unscaled values.
+// The flags word is read once per call; every choice inside a block is a
+// lane-wise select or min/max.
+//
+// ApplyLut3D with a null table or a size outside 2..894 skips the 3D step
+// (the route stays the float route): such a table cannot be read safely.
+#pragma once
+
+#include <cstdint>
+
+#include "finishing/CornerTransform.h"
+#include "finishing/FinishContext.h"
+#include "finishing/HighlightReconstruction.h"
+#include "finishing/Lut3D.h"
+#include "finishing/LutPackers.h"
+#include "finishing/OutputLookup.h"
+#include "finishing/PixelPackers.h"
+#include "reconstruction/KneeCurve.h"
+#include "reconstruction/PixelBlock.h"
+#include "services/Attributes.h"
+#include "services/VectorLayer.h"
+#include "vantorix/ProcessingState.h"
+
+namespace vantorix::finishing {
+
+// Sizes of a 3D table that the chain applies: at least 2 nodes per axis, and
+// node indices 3·N³ within the signed 32-bit range.
+inline constexpr uint32_t kLut3DMinSize = 2;
+inline constexpr uint32_t kLut3DMaxSize = 894;
+
+VANTORIX_INLINE bool lut3DUsable(const float* lut3d, uint32_t size) {
+    return lut3d != nullptr && size >= kLut3DMinSize && size <= kLut3DMaxSize;
+}
+
+namespace chain {
+
+using simd::Float8;
+
+// max(min(x, hi), lo).
+VANTORIX_INLINE Float8 clamp(Float8 x, Float8 lo, Float8 hi) { return simd::max(simd::min(x, hi), lo); }
+
+VANTORIX_INLINE Float8 splat(float x) { return simd::broadcast<Float8>(x); }
+
+// Step 2 on one block (channels Y, C1, C2).
+VANTORIX_INLINE void rolloff(PixelBlock& block, const ProcessingState& s) {
+    using namespace simd;
+    const HighlightRolloffParams& p = s.rolloff;
+    const Float8 d = sub(block.channel[0], splat(s.rolloffLumaOffset));
+    const Float8 i = clamp(mul(sub(d, splat(p.start)), splat(p.rate)), VecZero, VecOne);
+    const Float8 w = clamp(add(splat(p.weightBase), mul(splat(p.weightGain), i)), VecZero, VecOne);
+    const Float8 c1 = block.channel[1], c2 = block.channel[2];
+    block.channel[1] = add(mul(sub(mul(splat(p.c1PerLuma), d), c1), w), c1);
+    block.channel[2] = add(mul(sub(mul(splat(p.c2PerLuma), d), c2), w), c2);
+}
+
+// Step 3 on one block: Y, C1, C2 become R, G, B. JointGreenSum selects the
+// G association Y + k1·(C1 + C2).
+template <bool JointGreenSum>
+VANTORIX_INLINE void toRgb(PixelBlock& block, const ProcessingState& s) {
+    using namespace simd;
+    const Float8 k0 = splat(s.rgbOwnWeight), k1 = splat(s.rgbCrossWeight), ceiling = splat(s.rgbCeiling);
+    const Float8 y = block.channel[0], c1 = block.channel[1], c2 = block.channel[2];
+    const Float8 r = add(add(y, mul(k1, c1)), mul(k0, c2));
+    const Float8 g = JointGreenSum ? add(y, mul(k1, add(c1, c2))) : add(add(y, mul(k1, c1)), mul(k1, c2));
+    const Float8 b = add(add(y, mul(k0, c1)), mul(k1, c2));
+    block.channel[0] = clamp(r, VecZero, ceiling);
+    block.channel[1] = clamp(g, VecZero, ceiling);
+    block.channel[2] = clamp(b, VecZero, ceiling);
+}
+
+// Step 4 on one block.
+VANTORIX_INLINE void knee(PixelBlock& block, const reconstruction::KneeCurveParams& curve, Float8 ceiling) {
+    for (int c = 0; c < 3; ++c)
+        block.channel[c] = clamp(reconstruction::kneeLuma(block.channel[c], curve), simd::VecZero, ceiling);
+}
+
+// Step 5 without HighlightReconstruction, on one block.
+VANTORIX_INLINE void gains(PixelBlock& block, const ProcessingState& s) {
+    using namespace simd;
+    const Float8 ceiling = splat(s.gainCeiling);
+    for (int c = 0; c < 3; ++c)
+        block.channel[c] =
+            min(add(mul(splat(s.channelGains[c]), block.channel[c]), splat(s.channelOffsets[c])), ceiling);
+}
+
+// Step 10 on one block.
+VANTORIX_INLINE void mixAndExpand(PixelBlock& block, Float8 m) {
+    using namespace simd;
+    const Float8 r = block.channel[0], g = block.channel[1], b = block.channel[2];
+    const auto mixed = [m](Float8 a, Float8 next, Float8 prev) {
+        return add(mul(add(a, mul(m, sub(sub(next, a), sub(a, prev)))), VecRangeExpandScale), VecRangeExpandOffset);
+    };
+    block.channel[0] = mixed(r, g, b);
+    block.channel[1] = mixed(g, b, r);
+    block.channel[2] = mixed(b, r, g);
+}
+
+}  // namespace chain
+
+// finishRun<Slot>(context, out, first8, last8): steps 2 to 13 on the run's
+// two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
+template <int Slot>
+VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, PixelBlock first8, PixelBlock last8) {
+    using namespace simd;
+    static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
+    // Items 0 to 4, once on entry.
+    const uint32_t flags = *context->flags;
+    const ProcessingState& state = *context->state;
+    const float* const floatLut = *context->floatLut;
+    const float* const lut3d = *context->lut3d;
+    const uint32_t lut3dSize = *context->lut3dSize;
+
+    PixelBlock block[2] = {first8, last8};
+
+    if (flags & HighlightChromaRolloff)
+        for (PixelBlock& b : block) chain::rolloff(b, state);
+
+    for (PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, state);
+
+    if ((state.flags & KneeCurveOnPlanes) == 0) {
+        const reconstruction::KneeCurveParams curve = reconstruction::makeKneeCurveParams(state.knee);
+        const Float8 ceiling = chain::splat(state.kneeCeiling);
+        for (PixelBlock& b : block) chain::knee(b, curve, ceiling);
+    }
+
+    if (flags & HighlightReconstruction) {
+        for (PixelBlock& b : block) b = reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], &state);
+    } else {
+        for (PixelBlock& b : block) chain::gains(b, state);
+    }
+
+    if (flags & CornerTransformBlend) {
+        const Float8 blackOffset = chain::splat(state.blendBlackOffset);
+        for (PixelBlock& b : block) {
+            const PixelBlock secondary = cornerTransform(b, &state.secondaryCorners);
+            const PixelBlock primary = cornerTransform(b, &state.primaryCorners);
+            b = saturationBlend(primary, secondary, &state.blend, blackOffset);
+        }
+    } else {
+        for (PixelBlock& b : block) b = cornerTransform(b, &state.primaryCorners);
+    }
+
+    const uint32_t planeSize = *context->planeSize;
+    if (flags & (MixAndExpandRange | ApplyLut3D)) {
+        const Float8 lutScale = chain::splat(state.lutScale);
+        for (PixelBlock& b : block)
+            for (Float8& x : b.channel) x = mul(x, lutScale);
+        if (flags & InterpolateOutputLut) {
+            for (PixelBlock& b : block)
+                for (Float8& x : b.channel) x = lookupLutLinear(x, VecOne, floatLut);
+        } else {
+            for (PixelBlock& b : block)
+                for (Float8& x : b.channel) x = lookupLutNearest(x, VecOne, floatLut);
+        }
+        if (flags & MixAndExpandRange) {
+            const Float8 m = chain::splat(state.channelMix);
+            for (PixelBlock& b : block) chain::mixAndExpand(b, m);
+        }
+        if ((flags & ApplyLut3D) && lut3DUsable(lut3d, lut3dSize)) {
+            for (PixelBlock& b : block) b = applyLut3D(b, lut3d, int32_t(lut3dSize));
+        }
+        packDirect<Slot>(out, planeSize, block[0], block[1]);
+    } else {
+        const uint32_t lutShift = *context->lutShift;
+        const uint32_t* const codeLut = *context->codeLut;
+        if constexpr (slotPacksSixteen(Slot)) {
+            packLut<Slot>(out, planeSize, lutShift, codeLut, block[0], block[1]);
+        } else {
+            const Float8 lutScale = *context->lutScale;
+            packLut<Slot>(out, planeSize, lutShift, lutScale, codeLut, block[0]);
+            packLut<Slot>(out + slotHalfRunBytes(Slot), planeSize, lutShift, lutScale, codeLut, block[1]);
+        }
+    }
+}
+
+}  // namespace vantorix::finishing
