@@ -47,7 +47,7 @@ FinishedPicture areaAverage(const FinishedPicture& in, int width, int height, Th
 FinishedPicture rotatePicture(Vantorix* services, ThreadPool& pool, const char* profileName,
                               const FinishedPicture& picture) {
     FinishedPicture out(picture.format, picture.height, picture.width, picture.label + "-rotate90");
-    const Orientation request{0, uint32_t(KestRotation::Rotate90), uint32_t(KestFlip::NoFlip)};
+    const Orientation request{0, KestRotation::Rotate90, KestFlip::NoFlip};
     const OrientedCopy copy = services->makeOrientedCopy(picture.format, request);
     check(bool(copy), "makeOrientedCopy offers a quarter turn of 'rgba' pictures");
     if (!copy) return out;

@@ -105,9 +105,11 @@ void runRoad(Vantorix* services, const std::string& outFolder) {
         std::printf("\n");
         const tools::FrameJobs decoded = decodeProfile(services, pool, picture, f);
         // Every profile's largest scale carries one C1 and one C2 sample per
-        // 2x2 cell of a 4096 x 2160 Y plane.
-        const bool cells = decoded.yWidth == kWidth && decoded.yHeight == kHeight &&
-                           decoded.cWidth == kWidth / 2 && decoded.cHeight == kHeight / 2;
+        // 2x2 cell of Y; the planes cover whole macroblocks, so they may
+        // reach past the picture's 4096 x 2160 samples on the right and below.
+        const bool cells = decoded.yWidth >= kWidth && decoded.yHeight >= kHeight &&
+                           decoded.cWidth >= kWidth / 2 && decoded.cHeight >= kHeight / 2 &&
+                           2 * decoded.cWidth == decoded.yWidth && 2 * decoded.cHeight == decoded.yHeight;
         check(cells, "the decoded frame has full-size Y and per-cell colour differences");
         if (!cells) continue;
         reconstructFrame(services, pool, f.name, picture, decoded);
