@@ -1,11 +1,16 @@
 #include "pipelines/PipelineSelection.h"
 
+#include "pipelines/OutputPipelines.h"
+
 namespace vantorix::pipelines {
 
-// The output pipelines are not part of this module build yet.
-OutputPipeline selectOutputPipeline(uint32_t /*pipelineClass*/, uint32_t /*pipelineVariant*/,
-                                    ResourceFormat /*format*/) {
-    return nullptr;
+OutputPipeline selectOutputPipeline(uint32_t pipelineClass, uint32_t pipelineVariant, ResourceFormat format) {
+    if (pipelineClass == 1 && pipelineVariant == 3) return nullptr;
+    const OutputPipeline* family = pipelineClass == 0   ? kGuidedPipelines
+                                   : pipelineVariant == 0 ? kLumaRatioPipelines
+                                                          : kWeightedPipelines;
+    const int slot = pipelineFormatSlot(format);
+    return slot < 0 ? nullptr : family[slot];
 }
 
 }  // namespace vantorix::pipelines

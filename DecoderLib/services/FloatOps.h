@@ -41,12 +41,37 @@ VANTORIX_SIMD_INLINE Float8 roundDown(Float8 a) { return {_mm256_floor_ps(a.raw)
 VANTORIX_SIMD_INLINE Float8 reciprocalApprox(Float8 a) { return {_mm256_rcp_ps(a.raw)}; }
 
 // ---------------------------------------------------------------------------
+// Comparisons
+//
+// Each result lane is all ones (bit pattern 0xffffffff, a NaN with the sign
+// bit set) where the relation holds and all zeros (+0.0) where it does not,
+// so it serves blendLanes and the bit operations as a mask. The compares are
+// ordered and quiet: false whenever either lane is NaN; −0 equals +0;
+// infinities compare as the extreme values.
+
+// cmpLt(a, b): a[i] < b[i].
+VANTORIX_SIMD_INLINE Float8 cmpLt(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_LT_OQ)}; }
+
+// cmpGt(a, b): a[i] > b[i] (the same lanes as cmpLt(b, a)).
+VANTORIX_SIMD_INLINE Float8 cmpGt(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_GT_OQ)}; }
+
+// cmpEq(a, b): a[i] == b[i].
+VANTORIX_SIMD_INLINE Float8 cmpEq(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_EQ_OQ)}; }
+
+// ---------------------------------------------------------------------------
 // Bit operations on the float bit patterns
 
 // bitAnd(a, b), bitOr(a, b), bitXor(a, b): r = a & b, a | b, a ^ b, all bits.
 VANTORIX_SIMD_INLINE Float4 bitAnd(Float4 a, Float4 b) { return {_mm_and_ps(a.raw, b.raw)}; }
+VANTORIX_SIMD_INLINE Float8 bitAnd(Float8 a, Float8 b) { return {_mm256_and_ps(a.raw, b.raw)}; }
 VANTORIX_SIMD_INLINE Float4 bitOr(Float4 a, Float4 b) { return {_mm_or_ps(a.raw, b.raw)}; }
+VANTORIX_SIMD_INLINE Float8 bitOr(Float8 a, Float8 b) { return {_mm256_or_ps(a.raw, b.raw)}; }
 VANTORIX_SIMD_INLINE Float4 bitXor(Float4 a, Float4 b) { return {_mm_xor_ps(a.raw, b.raw)}; }
+VANTORIX_SIMD_INLINE Float8 bitXor(Float8 a, Float8 b) { return {_mm256_xor_ps(a.raw, b.raw)}; }
+
+// bitAndNot(a, b): r = ~a & b, all bits. Note the order: the first operand is
+// the one inverted.
+VANTORIX_SIMD_INLINE Float8 bitAndNot(Float8 a, Float8 b) { return {_mm256_andnot_ps(a.raw, b.raw)}; }
 
 // ---------------------------------------------------------------------------
 // Lane moves

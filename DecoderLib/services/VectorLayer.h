@@ -41,7 +41,8 @@
 //   VectorSet.h          zero, broadcast8, broadcast16<V>, broadcast32,
 //                        broadcast<V>, setLanes8, setLanes16, setLanes32, set64
 //   FloatOps.h           add, sub, mul, div, min, max, roundDown,
-//                        reciprocalApprox, bitAnd/bitOr/bitXor (Float4),
+//                        reciprocalApprox, cmpLt, cmpGt, cmpEq (Float8),
+//                        bitAnd/bitOr/bitXor, bitAndNot (Float8),
 //                        unpackLo, unpackHi, moveHighToLow, moveLowToHigh,
 //                        shuffleInHalves, blendLanes
 //   VectorConversions.h  toFloat, toIntRound, toIntTrunc, widen8To16,

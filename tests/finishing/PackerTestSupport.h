@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -62,10 +63,12 @@ inline ::testing::AssertionResult sameRunOutput(int slot, const RunOutput& got, 
         float x, y;
         std::memcpy(&x, &a[i], 4);
         std::memcpy(&y, &b[i], 4);
-        if (refCanonicalBits(x) != refCanonicalBits(y))
-            return ::testing::AssertionFailure() << "first difference at byte " << i << " of the image: got " << x
-                                                 << " (0x" << std::hex << refCanonicalBits(x) << "), want " << y
-                                                 << " (0x" << refCanonicalBits(y) << ")";
+        if (refCanonicalBits(x) != refCanonicalBits(y)) {
+            char text[128];
+            std::snprintf(text, sizeof text, "first difference at byte %zu of the image: got %.9g (0x%08x), want %.9g (0x%08x)",
+                          i, double(x), refCanonicalBits(x), double(y), refCanonicalBits(y));
+            return ::testing::AssertionFailure() << text;
+        }
     }
     if (auto intact = got.padded().paddingIntact(); !intact) return intact;
     return want.padded().paddingIntact();

@@ -146,6 +146,75 @@ TEST(FloatOps, BitOperationsActOnThePatterns) {
     }
 }
 
+TEST(FloatOps, Float8BitOperationsActOnThePatterns) {
+    LaneRandom random(16);
+    for (int n = 0; n < 500; ++n) {
+        Lanes a, b;
+        for (int i = 0; i < 8; ++i) a.set<uint32_t>(i, random.bits()), b.set<uint32_t>(i, random.bits());
+        const Lanes andLanes = lanesOf(simd::bitAnd(float8(a), float8(b)));
+        const Lanes orLanes = lanesOf(simd::bitOr(float8(a), float8(b)));
+        const Lanes xorLanes = lanesOf(simd::bitXor(float8(a), float8(b)));
+        const Lanes andNotLanes = lanesOf(simd::bitAndNot(float8(a), float8(b)));
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t x = a.get<uint32_t>(i), y = b.get<uint32_t>(i);
+            ASSERT_EQ(andLanes.get<uint32_t>(i), x & y);
+            ASSERT_EQ(orLanes.get<uint32_t>(i), x | y);
+            ASSERT_EQ(xorLanes.get<uint32_t>(i), x ^ y);
+            ASSERT_EQ(andNotLanes.get<uint32_t>(i), ~x & y) << "the first operand is inverted";
+        }
+    }
+}
+
+// Every pair of special values (signed zeros, infinities, NaNs, subnormals,
+// neighbours) and random lanes: all ones exactly where the language's
+// ordered compare holds, all zeros elsewhere.
+TEST(FloatOps, ComparesAreOrderedAndGiveWholeLaneMasks) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, kNaN, floatFromBits(0xffc00001u),
+                              1e-45f, -1e-45f, 1.17549435e-38f, 3.40282347e38f, -3.40282347e38f,
+                              1.00000012f, 0.99999994f, 2048.0f};
+    struct Op {
+        const char* name;
+        Float8 (*op)(Float8, Float8);
+        bool (*reference)(float, float);
+    };
+    const Op ops[] = {
+        {"cmpLt", [](Float8 a, Float8 b) { return simd::cmpLt(a, b); }, [](float a, float b) { return a < b; }},
+        {"cmpGt", [](Float8 a, Float8 b) { return simd::cmpGt(a, b); }, [](float a, float b) { return a > b; }},
+        {"cmpEq", [](Float8 a, Float8 b) { return simd::cmpEq(a, b); }, [](float a, float b) { return a == b; }},
+    };
+    auto check = [](const Op& op, const Lanes& a, const Lanes& b) {
+        const Lanes got = lanesOf(op.op(float8(a), float8(b)));
+        for (int i = 0; i < 8; ++i) {
+            const float x = a.get<float>(i), y = b.get<float>(i);
+            const uint32_t want = op.reference(x, y) ? 0xffffffffu : 0u;
+            ASSERT_EQ(got.get<uint32_t>(i), want) << op.name << "(" << x << ", " << y << ")";
+        }
+    };
+    constexpr int kSpecials = int(std::size(specials));
+    for (const Op& op : ops) {
+        // Lane i of a is special (first + i), of b special (first + i + shift):
+        // every ordered pair, each in several lane positions.
+        for (int first = 0; first < kSpecials; ++first) {
+            for (int shift = 0; shift < kSpecials; ++shift) {
+                Lanes a, b;
+                for (int i = 0; i < 8; ++i) {
+                    a.set<float>(i, specials[(first + i) % kSpecials]);
+                    b.set<float>(i, specials[(first + i + shift) % kSpecials]);
+                }
+                check(op, a, b);
+            }
+        }
+        LaneRandom random(17);
+        for (int n = 0; n < kRandomVectors; ++n) {
+            const Lanes a = random.lanes<float>();
+            Lanes b = random.lanes<float>();
+            if (n % 4 == 0) b = a;  // equal lanes
+            check(op, a, b);
+        }
+    }
+}
+
 // a = {0, 1, …, 7} and b = {10, 11, …, 17} with a signalling-NaN pattern in
 // lane 7 of each, so a lane move that touched the bits would show.
 Lanes numbered(float first) {

@@ -44,6 +44,9 @@ using DecodeKernel = bool (*)(DecodeJob* job, const DecodeConstants* constants,
 
 // Source rectangle of a pipeline call, in Y samples. width is also the output
 // row length in pixels, height the number of output rows before de-squeeze.
+// x and y are read by the Guided full-resolution path and every de-squeeze
+// path; the other two families place their full-resolution reads by the
+// state's lumaGeometry and chromaGeometry instead.
 struct SourceRect {
     uint32_t x;
     uint32_t y;
@@ -51,11 +54,44 @@ struct SourceRect {
     uint32_t height;
 };
 
-// Turns one band of rows [bandStart, bandStart + bandRows) of the Y, C1, C2
-// planes inside sourceRect into finished pixels of the pipeline's format in
-// dst (rows of sourceRect.width pixels, planar formats as three planes back to
-// back). stride: row pitch of Y in samples. lut3d (lut3dSize^3 RGB float
-// nodes) is read only when state->flags has ApplyLut3D.
+// Turns one band of rows of the Y, C1, C2 planes into finished pixels of the
+// pipeline's format in dst: H rows of sourceRect.width pixels, each row
+// directly behind the one before (pitch = width × bytes per pixel); the
+// planar formats as three planes of width × H pixels back to back. H is
+// sourceRect.height, or sourceRect.height / den × num under the state's
+// desqueeze (1..6; other values act as 0). With BottomUpRows output row r is
+// memory row H − 1 − r. stride: row pitch of Y in samples. lut3d (lut3dSize^3
+// RGB float nodes) is read only when state->flags has ApplyLut3D.
+//
+// Which rows a band writes, and what the host keeps to:
+// - Guided (class 0), no de-squeeze: output rows bandStart … bandStart +
+//   bandRows − 1 from source rows sourceRect.y + bandStart + i. width ≥ 32.
+//   chromaLayout 0: C planes at Y's geometry; any other value: one C sample
+//   per 2x2 cell, pitch stride / 2, x and width even, cellPhase 0..3, with Y
+//   one row and column around every band row and C one cell around. No knee
+//   curve is applied in the plane domain, also with KneeCurveOnPlanes.
+// - LumaRatio (class ≠ 0, variant 0), no de-squeeze: row pairs r, r + 1 from
+//   r = bandStart in steps of 2 below bandStart + bandRows (bandRows even);
+//   positions from lumaGeometry / chromaGeometry; width = lumaGeometry.
+//   activeWidth ≥ 16. chromaLayout 0: C at Y's index; other values: per-cell
+//   C planes of pitch chromaGeometry.activeWidth + 2 × originX, steps
+//   chromaStepX / chromaStepY not 0, planes with borders for the
+//   reconstruction's reads.
+// - WeightedLumaRatio (the other classes and variants), no de-squeeze: runs
+//   one row behind its band: [s, s + n) writes rows s − 1 … s + n − 2, and the
+//   band ending at sourceRect.height also the last row; bandStart, bandRows
+//   and the height even; width even and above 16; C always per-cell
+//   (chromaLayout is not read); Y two rows and columns of border around the
+//   image, C one cell.
+// - De-squeeze (any family): all three planes at Y's resolution and pitch;
+//   bands start at multiples of den and all but the last span a multiple of
+//   den rows; group k of den source rows from sourceRect.y + bandStart writes
+//   num output rows from bandStart / den × num + k × num; only the rectangle
+//   is read; width ≥ 16.
+// A call whose width is below what its path needs, with a chroma step of 0
+// where its path divides by it, or (Guided, per-cell) a cellPhase above 3
+// writes nothing. bandRows 0 writes nothing (WeightedLumaRatio: except at
+// the image's end, where it writes the last row again).
 using OutputPipeline = void (*)(uint8_t* dst, const ProcessingState* state, const uint16_t* yPlane,
                                 const int16_t* c1Plane, const int16_t* c2Plane,
                                 const SourceRect* sourceRect, uint16_t stride, uint16_t bandStart,
@@ -130,8 +166,12 @@ public:
     // touches nothing and returns false.
     virtual DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHeader* header);
 
-    // Band pipeline of a family and one of the ten pipeline formats, or null.
-    // ignored is never read.
+    // Band pipeline of a family and one of the ten pipeline formats, or null:
+    // null for pipelineClass 1 with pipelineVariant 3 (whatever the format);
+    // otherwise class 0 gives the Guided family, any other class LumaRatio for
+    // variant 0 and WeightedLumaRatio for every other variant; null for every
+    // format code outside the ten (the half-float formats included). ignored
+    // is never read.
     virtual OutputPipeline selectOutputPipeline(const void* ignored, uint32_t pipelineClass,
                                                 uint32_t pipelineVariant, ResourceFormat format);
 

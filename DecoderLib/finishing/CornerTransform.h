@@ -1,0 +1,130 @@
+// The six-vertex colour transform and the saturation blend of two of its
+// results: the colour step of the finishing chain, between the gains and the
+// output lookups.
+//
+// Both are pure functions on 8 pixels (channels 0, 1, 2 = R, G, B), lane by
+// lane, in single precision with one rounding per operation in the order
+// written below. min(x, y) is x when x < y and y otherwise, max(x, y) is x
+// when x > y and y otherwise (the layer's min/max, operands as written), so a
+// NaN or a pair of zeros yields the second operand. Every choice is a lane-wise
+// compare and select: no branch and no per-lane memory access, so lanes in
+// different sectors of the cube cost the same. Reentrant; the tables and
+// parameters are only read.
+#pragma once
+
+#include "reconstruction/PixelBlock.h"
+#include "services/Attributes.h"
+#include "services/VectorLayer.h"
+#include "vantorix/ProcessingState.h"
+
+namespace vantorix::finishing {
+
+namespace detail {
+
+// Channel c (0 r, 1 g, 2 b) of a corner entry, broadcast to all 8 lanes.
+VANTORIX_INLINE simd::Float8 cornerChannel(const CornerEntry& e, int c) {
+    return simd::broadcast<simd::Float8>(c == 0 ? e.r : c == 1 ? e.g : e.b);
+}
+
+}  // namespace detail
+
+// cornerTransform(in, table): each pixel split into a grey part, a part along
+// one secondary and a part along one primary, the last two replaced by the
+// table's images of those corners. Per lane, with the lane's R, G, B and the
+// entries T[0..5] = Red, Green, Blue, Cyan, Magenta, Yellow of *table:
+//   hi  = max(max(R, G), B)
+//   lo  = min(min(R, G), B)
+//   mid = max(min(R, G), min(max(R, G), B))                  (the median)
+//   p   = 0 if R == hi, else 1 if G == hi, else 2   (the first channel at hi)
+//   q   = 2 if B == lo, else 1 if G == lo, else 0   (the last channel at lo)
+//   out.c = (T[3 + q].c·(mid − lo) + T[p].c·(hi − mid)) + lo,  c = r, g, b
+// The equalities are ordered compares (−0 equals +0). The tie rules only pick
+// which entry meets a zero difference: R = G > B uses Red and Yellow, R = B > G
+// Red and Magenta, G = B > R Green and Cyan, R > G = B Red and Yellow, G > R = B
+// Green and Yellow, B > R = G Blue and Magenta, a grey Red and Yellow; a
+// non-finite entry therefore reaches a tied lane only when it is one of the
+// two. Greys, black and white pass unchanged for a finite table; a negative
+// lo passes through as the grey part. Reads the r, g, b of all six entries
+// (never pad) and nothing else; table must not be null.
+VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTable* table) {
+    using namespace simd;
+    const Float8 r = in.channel[0], g = in.channel[1], b = in.channel[2];
+    const Float8 maxRG = max(r, g);
+    const Float8 minRG = min(r, g);
+    const Float8 hi = max(maxRG, b);
+    const Float8 lo = min(minRG, b);
+    const Float8 mid = max(minRG, min(maxRG, b));
+    const Float8 pIsR = cmpEq(r, hi), pIsG = cmpEq(g, hi);
+    const Float8 qIsB = cmpEq(b, lo), qIsG = cmpEq(g, lo);
+    const Float8 lowSpan = sub(mid, lo);
+    const Float8 highSpan = sub(hi, mid);
+    const CornerEntry* t = table->corners;
+    reconstruction::PixelBlock out;
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        using detail::cornerChannel;
+        const Float8 primary =
+            blendLanes(blendLanes(cornerChannel(t[2], c), cornerChannel(t[1], c), pIsG), cornerChannel(t[0], c), pIsR);
+        const Float8 secondary =
+            blendLanes(blendLanes(cornerChannel(t[3], c), cornerChannel(t[4], c), qIsG), cornerChannel(t[5], c), qIsB);
+        out.channel[c] = add(add(mul(secondary, lowSpan), mul(primary, highSpan)), lo);
+    }
+    return out;
+}
+
+// saturationBlendWeight(a, params, blackOffset): the per-lane weight w of the
+// blend, measured on a alone. With o the lane of blackOffset:
+//   x0 = a.R − o;  x1 = a.G − o;  x2 = a.B − o
+//   S  = max((x1 + x0) + x2, ε)        (ε the f32 nearest 1e-4; NaN gives ε)
+//   hi = max(x0, max(x1, x2));  lo = min(x0, min(x1, x2))
+//   s  = (((hi + S) − lo·4) / S)·0.5   (0 grey, 1 a pure primary, 0.75 a
+//                                       pure secondary, for x ≥ 0)
+//   q  = s > saturationThreshold ? (saturationSlope·s + saturationOffset) / s
+//                                : s / s;   then q = 1 unless s > 0
+//   L  = max(min(levelSlope·S + levelOffset, 1), 0)       (NaN gives 1)
+//   w  = (1 − ((q − 1)·L + 1))·strength
+// The comparisons are strict and false on NaN: a lane whose s is not above
+// both 0 and the threshold gets q = 1 and w = 0 exactly. w is not clamped.
+// The finishing chain uses it to blend in place; saturationBlend below is
+// built on it, so the two give the same bits. params must not be null.
+VANTORIX_INLINE simd::Float8 saturationBlendWeight(const reconstruction::PixelBlock& a,
+                                                   const SaturationBlendParams* params, simd::Float8 blackOffset) {
+    using namespace simd;
+    const Float8 x0 = sub(a.channel[0], blackOffset);
+    const Float8 x1 = sub(a.channel[1], blackOffset);
+    const Float8 x2 = sub(a.channel[2], blackOffset);
+    // max(S, ε) is S when S > ε and ε otherwise, NaN included.
+    const Float8 level = max(add(add(x1, x0), x2), VecSaturationEpsilon);
+    const Float8 hi = max(x0, max(x1, x2));
+    const Float8 lo = min(x0, min(x1, x2));
+    const Float8 s = mul(div(sub(add(hi, level), mul(lo, VecFour)), level), VecHalf);
+    // One division: the numerator is chosen first, then divided by s.
+    const Float8 ratioNumerator =
+        blendLanes(s, add(mul(broadcast<Float8>(params->saturationSlope), s), broadcast<Float8>(params->saturationOffset)),
+                   cmpGt(s, broadcast<Float8>(params->saturationThreshold)));
+    const Float8 ratio = blendLanes(VecOne, div(ratioNumerator, s), cmpGt(s, VecZero));
+    const Float8 levelFactor =
+        max(min(add(mul(broadcast<Float8>(params->levelSlope), level), broadcast<Float8>(params->levelOffset)), VecOne),
+            VecZero);
+    return mul(sub(VecOne, add(mul(sub(ratio, VecOne), levelFactor), VecOne)), broadcast<Float8>(params->strength));
+}
+
+// saturationBlend(a, b, params, blackOffset): moves each pixel from a toward b
+// by the weight w = saturationBlendWeight(a, params, blackOffset):
+//   out.c = (b.c − a.c)·w + a.c,  c = R, G, B
+// A lane with w = 0 comes out equal to a whenever b − a is finite (a −0
+// channel may come out as +0); an infinite or NaN b − a gives NaN there.
+// The chain passes a = cornerTransform(block, primaryCorners), b = the same
+// with secondaryCorners, params = &state->blend and blackOffset the state's
+// blendBlackOffset in all lanes.
+VANTORIX_INLINE reconstruction::PixelBlock saturationBlend(reconstruction::PixelBlock a, reconstruction::PixelBlock b,
+                                                           const SaturationBlendParams* params,
+                                                           simd::Float8 blackOffset) {
+    using namespace simd;
+    const Float8 w = saturationBlendWeight(a, params, blackOffset);
+    reconstruction::PixelBlock out;
+    for (int c = 0; c < 3; ++c) out.channel[c] = add(mul(sub(b.channel[c], a.channel[c]), w), a.channel[c]);
+    return out;
+}
+
+}  // namespace vantorix::finishing

@@ -1,0 +1,45 @@
+// The output lookup table read as 32768 f32 values, indexed by a scaled
+// channel value: linearly interpolated between neighbouring entries, or the
+// one entry at the truncated index. The float route of the finishing chain
+// looks every channel up with one of them; the f32 packers of the integer
+// route use the interpolated form.
+//
+// Both read all eight lanes on every call, one scalar load per lane and
+// entry, and every index they read lies in 0..32767 whatever x and scale
+// hold: table must point to 32768 readable f32 values. Reentrant.
+#pragma once
+
+#include "services/Attributes.h"
+#include "services/VectorLayer.h"
+
+namespace vantorix::finishing {
+
+// lookupLutLinear(x, scale, table), per lane:
+//   v = min(max(x·scale, 0), 32766)       (NaN and −0 give +0: the layer's
+//                                          max returns its second operand)
+//   i = v truncated to an integer (0..32766);  f = v − i, exact, in [0, 1)
+//   result = (T[i + 1] − T[i])·f + T[i]
+// Values at or above 32766, +∞ included, give T[32766] (entry 32767 is read as
+// its upper neighbour with weight 0, so a non-finite T[32767] − T[32766]
+// still reaches the result as NaN); negative values, −0 and NaN give T[0].
+VANTORIX_INLINE simd::Float8 lookupLutLinear(simd::Float8 x, simd::Float8 scale, const float* table) {
+    using namespace simd;
+    const Float8 v = min(max(mul(x, scale), VecZero), VecLutLastInterpIndex);
+    const Int256 index = toIntTrunc(v);
+    const Float8 fraction = sub(v, toFloat(index));
+    const Float8 lower = gather32(table, index, 4);
+    const Float8 upper = gather32(table + 1, index, 4);  // T[i + 1]
+    return add(mul(sub(upper, lower), fraction), lower);
+}
+
+// lookupLutNearest(x, scale, table), per lane:
+//   v = min(max(x·scale, 0), 32767);  result = T[v truncated toward zero]
+// 0.99999 gives T[0], 32766.5 T[32766]; 32767 and above, +∞ included, give
+// T[32767]; negative values, −0 and NaN give T[0].
+VANTORIX_INLINE simd::Float8 lookupLutNearest(simd::Float8 x, simd::Float8 scale, const float* table) {
+    using namespace simd;
+    const Float8 v = min(max(mul(x, scale), VecZero), VecLutLastIndex);
+    return gather32(table, toIntTrunc(v), 4);
+}
+
+}  // namespace vantorix::finishing

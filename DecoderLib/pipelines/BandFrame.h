@@ -1,0 +1,124 @@
+// The frame that every output pipeline member shares: its call's arguments
+// in one record, the values prepared once per call before any pixel is
+// converted (the FinishContext and what it points to, the knee-curve
+// broadcasts, the output height, pitch and plane size), and the addressing
+// of output rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "finishing/FinishContext.h"
+#include "reconstruction/KneeCurve.h"
+#include "services/Attributes.h"
+#include "services/VectorLayer.h"
+#include "vantorix/Vantorix.h"
+
+namespace vantorix::pipelines {
+
+// Output bytes per pixel of each format slot, which is also the advance of
+// the output address per pixel; for the planar formats (slots 5 and 9) the
+// bytes of one pixel in one plane.
+inline constexpr uint32_t kSlotBytesPerPixel[kPipelineFormatCount] = {4, 4, 6, 8, 8, 2, 12, 16, 16, 4};
+
+// The eleven arguments of an OutputPipeline call (vantorix/Vantorix.h).
+struct BandArguments {
+    uint8_t* dst;
+    const ProcessingState* state;
+    const uint16_t* yPlane;
+    const int16_t* c1Plane;
+    const int16_t* c2Plane;
+    const SourceRect* sourceRect;
+    uint16_t stride;
+    uint16_t bandStart;
+    uint16_t bandRows;
+    const float* lut3d;
+    uint32_t lut3dSize;
+};
+
+// Everything a member prepares once per call. The FinishContext points into
+// the frame itself, so a frame lives on the stack of its call and is never
+// copied or moved.
+class BandFrame {
+public:
+    // bytesPerPixel: kSlotBytesPerPixel of the member's slot.
+    BandFrame(const BandArguments& args, uint32_t bytesPerPixel) {
+        const ProcessingState& state = *args.state;
+        const SourceRect& rect = *args.sourceRect;
+        flags_ = state.flags;
+        lutShift_ = state.lutShift;
+        lutScale_ = simd::broadcast<simd::Float8>(state.lutScale);
+        floatLut_ = state.outputLut.values;
+        codeLut_ = state.outputLut.codes;
+        lut3d_ = args.lut3d;
+        lut3dSize_ = args.lut3dSize;
+        curve_ = reconstruction::makeKneeCurveParams(state.knee);
+        // A mode outside 1..6 converts at full resolution: the resampler has
+        // no filter for it, and its ratio is 1:1.
+        const uint32_t mode = static_cast<uint32_t>(state.desqueeze);
+        desqueeze_ = mode >= 1 && mode <= 6 ? state.desqueeze : DesqueezeMode::Disabled;
+        const uint64_t ratio = desqueezeRatio(desqueeze_);
+        den_ = desqueezeDenominator(ratio);
+        num_ = desqueezeNumerator(ratio);
+        height_ = desqueeze_ == DesqueezeMode::Disabled ? rect.height : rect.height / den_ * num_;
+        planeSize_ = rect.width * height_;
+        pitch_ = rect.width * bytesPerPixel;
+        context_ = {&flags_, &state, &floatLut_, &lut3d_, &lut3dSize_, &planeSize_, &lutShift_, &lutScale_, &codeLut_};
+        dst_ = args.dst;
+    }
+    BandFrame(const BandFrame&) = delete;
+    BandFrame& operator=(const BandFrame&) = delete;
+
+    const finishing::FinishContext* context() const { return &context_; }
+    const reconstruction::KneeCurveParams& curve() const { return curve_; }
+    uint32_t flags() const { return flags_; }
+    bool kneeOnPlanes() const { return (flags_ & KneeCurveOnPlanes) != 0; }
+
+    // The de-squeeze mode the call converts with (Disabled for every value
+    // outside 1..6) and its ratio: den source rows give num output rows.
+    DesqueezeMode desqueeze() const { return desqueeze_; }
+    bool desqueezing() const { return desqueeze_ != DesqueezeMode::Disabled; }
+    uint32_t den() const { return den_; }
+    uint32_t num() const { return num_; }
+
+    // Output rows H, output row pitch in bytes (of one plane for the planar
+    // formats), pixels per output plane.
+    uint32_t height() const { return height_; }
+    uint32_t pitch() const { return pitch_; }
+    uint32_t planeSize() const { return planeSize_; }
+
+    // First byte of output row r (0 ≤ r < H): memory row r, or H − 1 − r
+    // with BottomUpRows, as a signed 32-bit row whose byte offset is formed
+    // in 64 bits.
+    VANTORIX_INLINE uint8_t* row(uint32_t r) const {
+        const int32_t m = static_cast<int32_t>((flags_ & BottomUpRows) ? height_ - 1 - r : r);
+        return dst_ + int64_t(m) * int64_t(pitch_);
+    }
+
+private:
+    uint32_t flags_;
+    uint32_t lutShift_;
+    simd::Float8 lutScale_;
+    const float* floatLut_;
+    const uint32_t* codeLut_;
+    const float* lut3d_;
+    uint32_t lut3dSize_;
+    uint32_t planeSize_;
+    reconstruction::KneeCurveParams curve_;
+    DesqueezeMode desqueeze_;
+    uint32_t den_, num_;
+    uint32_t height_;
+    uint32_t pitch_;
+    uint8_t* dst_;
+    finishing::FinishContext context_;
+};
+
+// First advance of a row covered by blocks of Block pixels: the width modulo
+// the block, or the whole block when that is 0. Where it is below the block
+// the first two blocks overlap.
+template <uint32_t Block>
+constexpr uint32_t firstAdvance(uint32_t width) {
+    return width % Block == 0 ? Block : width % Block;
+}
+
+}  // namespace vantorix::pipelines

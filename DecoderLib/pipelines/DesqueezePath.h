@@ -1,0 +1,85 @@
+// De-squeeze path of every output pipeline member: the band's source rows in
+// groups of den, each group shrunk to num output rows by the vertical
+// resampler, 16 columns at a time, every resampled row of 16 pixels handed to
+// the finishing. One walk for the three families; they differ in the
+// resampler variants and in the finishBlock form (16-bit for Guided, float
+// blocks converted exactly from the resampled samples for the other two).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pipelines/BandFrame.h"
+#include "pipelines/PipelineFamily.h"
+#include "reconstruction/DesqueezeResampler.h"
+#include "reconstruction/PixelBlock.h"
+#include "reconstruction/PlaneBlockLoader.h"
+
+namespace vantorix::pipelines {
+
+namespace detail {
+
+template <PipelineFamily Family, uint32_t BytesPerPixel, bool Curve, class Finisher>
+void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
+    using namespace reconstruction;
+    constexpr ResampleRowsU16Fn resampleY = Curve ? resampleRowsU16Curve : resampleRowsU16;
+    constexpr ResampleRowsS16Fn resampleC = Curve ? resampleRowsS16Curve : resampleRowsS16;
+    const SourceRect& rect = *args.sourceRect;
+    const uint32_t den = frame.den(), num = frame.num(), height = frame.height();
+    const DesqueezeMode mode = frame.desqueeze();
+    const int32_t minRow = int32_t(rect.y);
+    const int32_t maxRow = int32_t(rect.y + rect.height - 1);
+    const uint32_t advance0 = firstAdvance<16>(rect.width);
+    const uint32_t columnEnd = rect.x + rect.width;
+    const uint32_t rowEnd = rect.y + args.bandStart + args.bandRows;
+    ResampledRows y, c1, c2;
+    uint32_t o = args.bandStart / den * num;
+    for (uint32_t s = rect.y + args.bandStart; s < rowEnd; s += den, o += num) {
+        if (o >= height) return;
+        const uint32_t rows = height - o < num ? height - o : num;
+        uint32_t advance = advance0;
+        for (uint32_t x = rect.x; x < columnEnd; x += advance, advance = 16) {
+            resampleY(&y, args.yPlane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
+            resampleC(&c1, args.c1Plane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
+            resampleC(&c2, args.c2Plane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
+            const size_t column = size_t(x - rect.x) * BytesPerPixel;
+            for (uint32_t i = 0; i < rows; ++i) {
+                uint8_t* const out = frame.row(o + i) + column;
+                if constexpr (Family == PipelineFamily::Guided) {
+                    finish(frame.context(), out, y.unsignedRow(int(i)), c1.signedRow(int(i)), c2.signedRow(int(i)));
+                } else {
+                    PixelBlock first8, last8;
+                    loadPlaneBlock(&first8, &last8, y.unsignedRow(int(i)), c1.signedRow(int(i)),
+                                   c2.signedRow(int(i)));
+                    finish(frame.context(), out, &first8, &last8);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace detail
+
+// Groups k = 0, 1, … of den source rows from sourceRect.y + bandStart + k·den
+// while below sourceRect.y + bandStart + bandRows; group k writes output rows
+// bandStart / den · num + k·num + i, i < num, those below H only. All three
+// planes are read at Y's resolution and pitch (stride), rows clamped into the
+// rectangle. The float families apply the knee curve in the resampler when
+// chromaLayout is FullResolution and KneeCurveOnPlanes is set (other layouts:
+// planes rebuilt by the family's band function, which applied it already);
+// Guided never does. Writes nothing when the width is below 16 (the first
+// strip is always written whole).
+template <PipelineFamily Family, int Slot, class Finisher>
+void desqueezeBand(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
+    if (args.sourceRect->width < 16) return;
+    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    if constexpr (Family != PipelineFamily::Guided) {
+        if (args.state->chromaLayout == ChromaLayout::FullResolution && frame.kneeOnPlanes()) {
+            detail::desqueezeGroups<Family, bpp, true>(frame, args, finish);
+            return;
+        }
+    }
+    detail::desqueezeGroups<Family, bpp, false>(frame, args, finish);
+}
+
+}  // namespace vantorix::pipelines

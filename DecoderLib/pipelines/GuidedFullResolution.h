@@ -1,0 +1,77 @@
+// Full-resolution path of the Guided pipeline family: one source row at a
+// time in chunks of 32 pixels, the colour differences of a chunk rebuilt by
+// the guided reconstruction (per-cell planes) or taken as they are
+// (full-resolution planes), then two 16-bit finishBlock calls per chunk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pipelines/BandFrame.h"
+#include "reconstruction/GuidedReconstruction.h"
+#include "reconstruction/ReconstructionParams.h"
+
+namespace vantorix::pipelines {
+
+namespace detail {
+
+template <uint32_t BytesPerPixel, bool PerCell, class Finisher>
+void guidedRows(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
+    const ProcessingState& state = *args.state;
+    const SourceRect& rect = *args.sourceRect;
+    const simd::Int256 floor = reconstruction::broadcastTruncated16(state.lumaFloor);
+    const CellPhase phase = state.cellPhase;
+    constexpr uint32_t d = PerCell ? 2 : 1;
+    const size_t chromaPitch = args.stride / d;
+    const uint32_t advance0 = firstAdvance<32>(rect.width);
+    const uint32_t columnEnd = rect.x + rect.width;
+    const uint32_t rowEnd = rect.y + args.bandStart + args.bandRows;
+    alignas(32) int16_t c1Chunk[32];
+    alignas(32) int16_t c2Chunk[32];
+    for (uint32_t s = rect.y + args.bandStart; s < rowEnd; ++s) {
+        uint8_t* const outRow = frame.row(s - rect.y);
+        const uint16_t* const yRow = args.yPlane + size_t(s) * args.stride;
+        const int16_t* const c1Row = args.c1Plane + size_t(s / d) * chromaPitch;
+        const int16_t* const c2Row = args.c2Plane + size_t(s / d) * chromaPitch;
+        uint32_t advance = advance0;
+        for (uint32_t x = rect.x; x < columnEnd; x += advance, advance = 32) {
+            uint8_t* const out = outRow + size_t(x - rect.x) * BytesPerPixel;
+            const uint16_t* const y = yRow + x;
+            if constexpr (PerCell) {
+                reconstruction::reconstructChromaChunk(c1Chunk, c2Chunk, y, c1Row + x / 2, c2Row + x / 2,
+                                                       args.stride, int32_t(s), floor, phase);
+                finish(frame.context(), out, y, c1Chunk, c2Chunk);
+                finish(frame.context(), out + 16 * BytesPerPixel, y + 16, c1Chunk + 16, c2Chunk + 16);
+            } else {
+                // Full-resolution planes: the samples go to the finishing as
+                // they are stored, at Y's index.
+                finish(frame.context(), out, y, c1Row + x, c2Row + x);
+                finish(frame.context(), out + 16 * BytesPerPixel, y + 16, c1Row + x + 16, c2Row + x + 16);
+            }
+        }
+    }
+}
+
+}  // namespace detail
+
+// Converts source rows sourceRect.y + bandStart + i, 0 ≤ i < bandRows, into
+// output rows bandStart + i. chromaLayout 0: C1 and C2 at Y's geometry;
+// any other value: one C1 and one C2 sample per 2x2 cell, planes of pitch
+// stride / 2, rebuilt with cellPhase and the 16-bit form of lumaFloor. No
+// knee curve is applied in the plane domain. Writes nothing when the width
+// is below 32 (the first chunk is always written whole) or, with per-cell
+// chroma, when cellPhase is above 3 (the reconstruction has no siting for it).
+template <int Slot, class Finisher>
+void guidedFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
+    const ProcessingState& state = *args.state;
+    if (args.sourceRect->width < 32) return;
+    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    if (state.chromaLayout == ChromaLayout::FullResolution) {
+        detail::guidedRows<bpp, false>(frame, args, finish);
+    } else {
+        if (static_cast<uint32_t>(state.cellPhase) > 3) return;
+        detail::guidedRows<bpp, true>(frame, args, finish);
+    }
+}
+
+}  // namespace vantorix::pipelines

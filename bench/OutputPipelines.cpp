@@ -1,0 +1,221 @@
+// Throughput of the output pipelines over a 4096 × 2160 picture on one
+// thread, in megapixels of output per second, beside the baseline the walks
+// are measured against in the same run: the finishing alone, i.e. the
+// finishBlock member of the same format and input form called over the same
+// number of pixels from rows that stay in cache, into the same destination.
+//
+// Every family into RgbaU8, RgbU16 and RgbF32, on the integer route (corner
+// transform, output-code lookup) and on the float route (MixAndExpandRange);
+// full resolution with each chroma layout (Guided, LumaRatio), with and
+// without the plane-domain knee curve (the two float families), and the
+// Factor133 de-squeeze. Ratios: pipeline MP/s over the finishing alone of its
+// format, route and input form (16-bit for Guided, float for the others).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "finishing/FinishBlock.h"
+#include "pipelines/BandFrame.h"
+#include "pipelines/OutputPipelines.h"
+#include "reconstruction/PixelBlock.h"
+#include "reconstruction/PlaneBlockLoader.h"
+#include "vantorix/Vantorix.h"
+
+namespace {
+
+using namespace vantorix;
+using pipelines::PipelineFamily;
+
+constexpr uint32_t kWidth = 4096;
+constexpr uint32_t kHeight = 2160;
+constexpr int32_t kBorder = 8;                      // rows and columns around the picture
+constexpr int32_t kPitch = int32_t(kWidth) + 2 * kBorder;  // Y pitch in samples
+constexpr int32_t kRows = int32_t(kHeight) + 2 * kBorder;
+
+// Planes with borders: Y and full-resolution C at kPitch, per-cell C at half
+// of each way; the picture starts at (kBorder, kBorder).
+struct Planes {
+    std::vector<uint16_t> y;
+    std::vector<int16_t> c1, c2, c1Cells, c2Cells;
+    Planes()
+        : y(size_t(kPitch) * kRows), c1(y.size()), c2(y.size()), c1Cells(y.size() / 4), c2Cells(y.size() / 4) {
+        std::mt19937 rng(4096);
+        // Smooth content with noise, as decoded pictures are.
+        for (int32_t r = 0; r < kRows; ++r)
+            for (int32_t c = 0; c < kPitch; ++c) {
+                const size_t i = size_t(r) * kPitch + c;
+                y[i] = uint16_t(300 + (c * 3 + r * 2) % 3000 + rng() % 64);
+                c1[i] = int16_t((c - r) % 1500 - 700 + int(rng() % 32));
+                c2[i] = int16_t((c + 2 * r) % 1300 - 600 + int(rng() % 32));
+            }
+        for (size_t i = 0; i < c1Cells.size(); ++i) c1Cells[i] = c1[i], c2Cells[i] = c2[i];
+    }
+};
+
+const Planes& planes() {
+    static const Planes p;
+    return p;
+}
+
+enum class Route { Integer, Float };
+
+// A realistic state: identity-like corner tables, a knee curve, chroma
+// weights, an output table for the format's kind.
+std::unique_ptr<ProcessingState> makeState(int slot, Route route, uint8_t layout, bool curve, uint32_t desqueeze) {
+    auto s = std::make_unique<ProcessingState>();
+    std::memset(static_cast<void*>(s.get()), 0, sizeof(ProcessingState));
+    const float corners[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+    for (int k = 0; k < 6; ++k) {
+        s->primaryCorners.corners[k] = {corners[k][0] * 0.98f + 0.01f, corners[k][1] * 0.97f, corners[k][2], 0};
+        s->secondaryCorners.corners[k] = {corners[k][0], corners[k][1] * 0.9f + 0.05f, corners[k][2] * 0.95f, 0};
+    }
+    s->flags = (curve ? KneeCurveOnPlanes : 0u) | (route == Route::Float ? MixAndExpandRange : 0u);
+    s->cellPhase = CellPhase::Rggb;
+    s->rgbOwnWeight = 1.4f;
+    s->rgbCrossWeight = -0.35f;
+    s->rgbCeiling = 4095.0f;
+    s->knee = {1.0f, 0.0f, -6.1e-5f, 1.25f, -255.0f, 2048.0f, 0.0f};
+    s->kneeCeiling = 4095.0f;
+    s->gainCeiling = 4095.0f;
+    s->lumaFloor = 4.0f;
+    s->channelMix = 0.1f;
+    s->lutShift = 0;
+    s->lutScale = 32767.0f / 4095.0f;
+    s->blackLevel = 64.0f;
+    s->channelGains[0] = s->channelGains[1] = s->channelGains[2] = 1.0f;
+    s->lumaGeometry = {int32_t(kWidth), int32_t(kHeight), kBorder, kBorder};
+    s->chromaGeometry = {int32_t(kWidth) / 2, int32_t(kHeight) / 2, kBorder / 2, kBorder / 2};
+    s->chromaStepX = s->chromaStepY = 2;
+    s->chromaLayout = ChromaLayout(layout);
+    s->desqueeze = DesqueezeMode(desqueeze);
+    for (ChromaWeights* w : {&s->c1Weights, &s->c2Weights}) {
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 4; ++c) w->pixelWeights[q][c] = q == (3 - c) ? 0.4f : 0.2f;
+        for (float& v : w->siteWeights) v = 0.25f;
+    }
+    const bool floatTable = route == Route::Float || slot >= 6;
+    for (int i = 0; i < OutputLut::kEntries; ++i) {
+        if (floatTable)
+            s->outputLut.values[i] = float(i) / 32767.0f;
+        else
+            s->outputLut.codes[i] = slot <= 1 ? uint32_t(i >> 7) : uint32_t(i * 2);
+    }
+    return s;
+}
+
+void setThroughput(benchmark::State& state, uint64_t pixels) {
+    state.counters["MP/s"] =
+        benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+template <PipelineFamily Family, int Slot>
+void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curve, uint32_t desqueeze) {
+    const Planes& p = planes();
+    const auto state = makeState(Slot, route, layout, curve, desqueeze);
+    const bool perCell = layout != 0 && desqueeze == 0;
+    // Guided and de-squeeze: positions from the rectangle, inside the borders.
+    const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
+    const uint32_t height = desqueeze ? kHeight / 4 * 3 : kHeight;
+    std::vector<uint8_t> dst(size_t(kWidth) * height * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1));
+    // The per-cell planes of the Guided family have half of Y's pitch and
+    // hold the cell of Y row s at row s / 2; those of the float families the
+    // pitch of chromaGeometry.
+    const int16_t* c1 = perCell ? p.c1Cells.data() : p.c1.data();
+    const int16_t* c2 = perCell ? p.c2Cells.data() : p.c2.data();
+    for (auto _ : bench) {
+        // One band for the whole picture.
+        pipelines::convertBand<Family, Slot>(dst.data(), state.get(), p.y.data(), c1, c2, &rect, uint16_t(kPitch), 0,
+                                             uint16_t(kHeight), nullptr, 0);
+        benchmark::ClobberMemory();
+    }
+    setThroughput(bench, uint64_t(kWidth) * height);
+}
+
+// The finishing alone: the member's finishBlock over kWidth × kHeight pixels
+// from one row of samples (16-bit form) or of blocks (float form) that stays
+// in cache, into the destination.
+template <int Slot, bool FloatForm>
+void runFinishing(benchmark::State& bench, Route route) {
+    const Planes& p = planes();
+    const auto state = makeState(Slot, route, 0, false, 0);
+    const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
+    std::vector<uint8_t> dst(size_t(kWidth) * kHeight * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1));
+    const pipelines::BandArguments args{dst.data(), state.get(), p.y.data(), p.c1.data(), p.c2.data(), &rect,
+                                        uint16_t(kPitch), 0, uint16_t(kHeight), nullptr, 0};
+    const pipelines::BandFrame frame(args, pipelines::kSlotBytesPerPixel[Slot]);
+    const size_t row = size_t(kBorder) * kPitch + kBorder;
+    std::vector<reconstruction::PixelBlock> blocks(kWidth / 8);
+    for (uint32_t x = 0; x < kWidth; x += 16)
+        reconstruction::loadPlaneBlock(&blocks[x / 8], &blocks[x / 8 + 1], &p.y[row + x], &p.c1[row + x],
+                                       &p.c2[row + x]);
+    const uint32_t pitch = frame.pitch();
+    for (auto _ : bench) {
+        for (uint32_t r = 0; r < kHeight; ++r) {
+            uint8_t* out = dst.data() + size_t(r) * pitch;
+            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::kSlotBytesPerPixel[Slot]) {
+                if constexpr (FloatForm)
+                    finishing::finishBlock<Slot>(frame.context(), out, &blocks[x / 8], &blocks[x / 8 + 1]);
+                else
+                    finishing::finishBlock<Slot>(frame.context(), out, &p.y[row + x], &p.c1[row + x], &p.c2[row + x]);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    setThroughput(bench, uint64_t(kWidth) * kHeight);
+}
+
+template <int Slot>
+void registerSlot(const char* format) {
+    const auto name = [&](const std::string& what, Route route) {
+        return what + "/" + format + (route == Route::Integer ? "/int" : "/float");
+    };
+    for (Route route : {Route::Integer, Route::Float}) {
+        benchmark::RegisterBenchmark(name("finishing16", route).c_str(),
+                                     [=](benchmark::State& s) { runFinishing<Slot, false>(s, route); });
+        benchmark::RegisterBenchmark(name("finishingFloat", route).c_str(),
+                                     [=](benchmark::State& s) { runFinishing<Slot, true>(s, route); });
+        for (uint8_t layout : {0, 1})
+            benchmark::RegisterBenchmark(name(std::string("guided/layout") + char('0' + layout), route).c_str(),
+                                         [=](benchmark::State& s) {
+                                             runPipeline<PipelineFamily::Guided, Slot>(s, route, layout, false, 0);
+                                         });
+        benchmark::RegisterBenchmark(name("guided/factor133", route).c_str(), [=](benchmark::State& s) {
+            runPipeline<PipelineFamily::Guided, Slot>(s, route, 0, false, 1);
+        });
+        for (bool curve : {false, true}) {
+            const std::string c = curve ? "/curve" : "/plain";
+            for (uint8_t layout : {0, 1})
+                benchmark::RegisterBenchmark(name(std::string("lumaRatio/layout") + char('0' + layout) + c, route).c_str(),
+                                             [=](benchmark::State& s) {
+                                                 runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, layout, curve, 0);
+                                             });
+            benchmark::RegisterBenchmark(name("weighted" + c, route).c_str(), [=](benchmark::State& s) {
+                runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 1, curve, 0);
+            });
+        }
+        benchmark::RegisterBenchmark(name("lumaRatio/factor133", route).c_str(), [=](benchmark::State& s) {
+            runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, 0, false, 1);
+        });
+        benchmark::RegisterBenchmark(name("weighted/factor133", route).c_str(), [=](benchmark::State& s) {
+            runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 0, false, 1);
+        });
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerSlot<0>("RgbaU8");
+    registerSlot<2>("RgbU16");
+    registerSlot<6>("RgbF32");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
