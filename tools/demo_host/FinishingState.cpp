@@ -8,8 +8,12 @@ namespace vantorix::demo {
 
 namespace {
 
-// The display curve: linear sample values 0..4095 to 0..1.
-double display(double value) { return std::pow(std::clamp(value / 4095.0, 0.0, 1.0), 1.0 / 2.2); }
+// The display curve: sample values 0..4095 to 0..1 with a little more
+// contrast in the mid-tones (the synthetic picture is already display-like).
+double display(double value) {
+    const double v = std::clamp(value / 4095.0, 0.0, 1.0);
+    return std::clamp(0.5 + 1.15 * (v - 0.5), 0.0, 1.0);
+}
 
 // The lookup table's index i stands for the value i / kLutScale (float
 // lookups, scaled by lutScale) or for the value i itself (code lookups of
