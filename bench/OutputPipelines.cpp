@@ -9,7 +9,8 @@
 // full resolution with each chroma layout (Guided, LumaRatio), with and
 // without the plane-domain knee curve (the two float families), and the
 // Factor133 de-squeeze. Ratios: pipeline MP/s over the finishing alone of its
-// format, route and input form (16-bit for Guided, float for the others).
+// format, route and input form (16-bit for Guided, float for the others) with
+// the same knee-curve setting.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -140,9 +141,9 @@ void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curv
 // from one row of samples (16-bit form) or of blocks (float form) that stays
 // in cache, into the destination.
 template <int Slot, bool FloatForm>
-void runFinishing(benchmark::State& bench, Route route) {
+void runFinishing(benchmark::State& bench, Route route, bool curve) {
     const Planes& p = planes();
-    const auto state = makeState(Slot, route, 0, false, 0);
+    const auto state = makeState(Slot, route, 0, curve, 0);
     const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
     std::vector<uint8_t> dst(size_t(kWidth) * kHeight * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1));
     const pipelines::BandArguments args{dst.data(), state.get(), p.y.data(), p.c1.data(), p.c2.data(), &rect,
@@ -175,10 +176,15 @@ void registerSlot(const char* format) {
         return what + "/" + format + (route == Route::Integer ? "/int" : "/float");
     };
     for (Route route : {Route::Integer, Route::Float}) {
+        // The finishing alone, as the Guided family calls it (16-bit form) and
+        // as the float families do (float form), with the knee curve in the
+        // chain (plain) or left to the planes (curve).
         benchmark::RegisterBenchmark(name("finishing16", route).c_str(),
-                                     [=](benchmark::State& s) { runFinishing<Slot, false>(s, route); });
-        benchmark::RegisterBenchmark(name("finishingFloat", route).c_str(),
-                                     [=](benchmark::State& s) { runFinishing<Slot, true>(s, route); });
+                                     [=](benchmark::State& s) { runFinishing<Slot, false>(s, route, false); });
+        benchmark::RegisterBenchmark(name("finishingFloat/plain", route).c_str(),
+                                     [=](benchmark::State& s) { runFinishing<Slot, true>(s, route, false); });
+        benchmark::RegisterBenchmark(name("finishingFloat/curve", route).c_str(),
+                                     [=](benchmark::State& s) { runFinishing<Slot, true>(s, route, true); });
         for (uint8_t layout : {0, 1})
             benchmark::RegisterBenchmark(name(std::string("guided/layout") + char('0' + layout), route).c_str(),
                                          [=](benchmark::State& s) {

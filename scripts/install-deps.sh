@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, testing and benchmarking need on Debian 12.
+# Installs what building, testing and benchmarking need on Debian 12, then
+# supplies stb_image_resize2.h (scripts/fetch-stb-resize2.sh).
 # Idempotent: packages already present are skipped. Run as root (or via sudo).
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libturbojpeg0-dev libpng-dev
   libswscale-dev
   clang libclang-rt-14-dev
+  libstb-dev
 )
 
 missing=()
@@ -18,13 +20,14 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The distribution's libstb-dev may be older than stb_image_resize2.h.
+"$(dirname "$0")/fetch-stb-resize2.sh"

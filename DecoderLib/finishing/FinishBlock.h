@@ -12,8 +12,13 @@
 // at out in the slot's layout (the planar formats 16 values in each of the
 // three planes, *context->planeSize pixels apart) and reads none of them; it
 // reads 16 samples at each of y, c1, c2 (or the two blocks), the state and
-// its output lookup table, and the 3D table when ApplyLut3D is set.
-// Reentrant, allocation-free.
+// its output lookup table, and the 3D table when ApplyLut3D is set (a null
+// table or a size outside 2..894 skips the 3D step). Reentrant,
+// allocation-free.
+//
+// The chain itself is finishing/FinishChain.h; the twenty members are
+// explicitly instantiated in FinishBlock.cpp, so any translation unit may
+// call finishBlock<Slot> with only this header.
 #pragma once
 
 #include <cstdint>

@@ -130,11 +130,20 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 using OrientedCopy =
     std::function<void(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height)>;
 
-// Resizes one share of one plane; refers into its Resizer.
+// Resizes one share of the destination rows of one plane. Refers into its
+// Resizer and the two buffers, which must outlive every run of it. Holds its
+// values inside the function object: making, copying and calling it
+// allocate nothing. May do nothing (see createResizer).
 using ResizeJob = std::function<void()>;
 
 // Scales an image plane by plane in split jobs. getNext hands out one job
-// per (plane, split), plane-major, then empty jobs; it is not synchronised.
+// per (plane, split), plane-major (splits 0 .. n-1 of plane 0, then of
+// planes 1 and 2), then empty jobs on every later call; it is not
+// synchronised (one thread at a time). The jobs may run in any order, on any
+// threads, concurrently, before or after the Resizer is exhausted; the
+// destination is complete once all of them have run. Delete the Resizer
+// (through this pointer type) only when no job runs; jobs not run by then
+// must not be run after.
 class Resizer {
 public:
     virtual ~Resizer() = default;
@@ -183,8 +192,22 @@ public:
     // and 'bgra'.
     virtual OrientedCopy makeOrientedCopy(ResourceFormat format, const Orientation& orientation);
 
-    // New resizer of src (srcSize) into dst (dstSize), both in format, in
-    // splits jobs per plane. Throws std::bad_alloc when memory runs out.
+    // New resizer of the image at src (srcSize pixels) into dst (dstSize
+    // pixels), both in format and tightly packed (planar formats: three
+    // planes, R, G, B, each width x height x component bytes, back to back).
+    // Scales only (no conversion) with Catmull-Rom filters and clamped edges;
+    // planar formats as three one-channel planes, four-channel formats as
+    // four plain channels (no alpha weighting), 8-bit values as linear.
+    // Hosts pass one of the fourteen formats; any other code is scaled as one
+    // plane of 8-bit sRGB RGBA with alpha weighting (4 bytes per pixel).
+    // splits: jobs per plane, the shares of the destination rows; a value
+    // below 1 counts as 1. Each share keeps at least 4 rows, and a few
+    // upscaling ratios take fewer shares than asked: the jobs beyond the
+    // shares made do nothing, the others together write every row. Reads
+    // only the source, writes only the destination. A side with no pixels
+    // (a width or height of 0) leaves nothing to do: the jobs do nothing.
+    // Throws std::bad_alloc when memory runs out, and when a side with
+    // pixels is wider or higher than 2^24 (16777216) pixels.
     virtual std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst,
                                                    Size dstSize, ResourceFormat format, int splits);
 };

@@ -1,0 +1,287 @@
+// Resizing a 4096 x 2160 image to 1920 x 1080 through the module's Resizer
+// (createResizer, every job, delete) beside direct stb_image_resize2 calls
+// doing the same work in the same binary (per plane: set-up, sampler build,
+// resize, release), in RgbaU8, RgbU16 and RgbF32Planar:
+//   - one thread: the Resizer with 1 split; stbir_resize_extended per plane;
+//   - eight threads: the Resizer with 8 splits, its jobs spread over a pool
+//     of 8 workers; per plane stbir_build_samplers_with_splits(8) and every
+//     stbir_resize_extended_split share spread over the same pool.
+// Counter MP/s: source megapixels per second (wall time).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_RESIZE_STATIC
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#include <stb_image_resize2.h>
+#undef STB_IMAGE_RESIZE_IMPLEMENTATION
+#pragma GCC diagnostic pop
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vantorix/Vantorix.h"
+
+namespace {
+
+using namespace vantorix;
+
+constexpr Size kSource{4096, 2160};
+constexpr Size kDestination{1920, 1080};
+constexpr int kThreads = 8;
+
+struct Format {
+    const char* name;
+    ResourceFormat format;
+    int planes;
+    int channels;
+    int componentBytes;
+    stbir_pixel_layout layout;
+    stbir_datatype type;
+};
+
+const Format& format(int index) {
+    static const Format formats[] = {
+        {"RgbaU8", ResourceFormat::RgbaU8, 1, 4, 1, STBIR_4CHANNEL, STBIR_TYPE_UINT8},
+        {"RgbU16", ResourceFormat::RgbU16, 1, 3, 2, STBIR_RGB, STBIR_TYPE_UINT16},
+        {"RgbF32Planar", ResourceFormat::RgbF32Planar, 3, 1, 4, STBIR_1CHANNEL, STBIR_TYPE_FLOAT},
+    };
+    return formats[index];
+}
+
+size_t planeBytes(const Format& f, Size s) { return size_t(s.width) * s.height * f.channels * f.componentBytes; }
+
+// A picture-like source: smooth gradients per channel with some noise.
+const std::vector<uint8_t>& source(int index) {
+    static std::map<int, std::vector<uint8_t>> images;
+    auto found = images.find(index);
+    if (found != images.end()) return found->second;
+    const Format& f = format(index);
+    std::vector<uint8_t> image(planeBytes(f, kSource) * f.planes);
+    std::mt19937 rng(uint32_t(index) + 1);
+    const size_t components = image.size() / f.componentBytes;
+    const size_t perPlane = components / f.planes;
+    for (size_t i = 0; i < components; ++i) {
+        const size_t inPlane = i % perPlane;
+        const size_t pixel = inPlane / f.channels;
+        const int channel = int(inPlane % f.channels) + int(i / perPlane);
+        const double x = double(pixel % kSource.width) / kSource.width;
+        const double y = double(pixel / kSource.width) / kSource.height;
+        double v = 0.5 + 0.4 * ((channel & 1) ? x - y : y - x * 0.5) + 0.02 * (double(rng() % 1000) / 1000.0);
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        switch (f.type) {
+        case STBIR_TYPE_UINT8: image[i] = uint8_t(v * 255.0 + 0.5); break;
+        case STBIR_TYPE_UINT16: {
+            const uint16_t u = uint16_t(v * 65535.0 + 0.5);
+            std::memcpy(&image[2 * i], &u, 2);
+            break;
+        }
+        default: {
+            const float fl = float(v);
+            std::memcpy(&image[4 * i], &fl, 4);
+            break;
+        }
+        }
+    }
+    return images.emplace(index, std::move(image)).first->second;
+}
+
+std::vector<uint8_t>& destination(int index) {
+    static std::map<int, std::vector<uint8_t>> images;
+    auto& image = images[index];
+    image.resize(planeBytes(format(index), kDestination) * format(index).planes);
+    return image;
+}
+
+// Eight workers that run task(0 .. count - 1) between them, each taking the
+// next index not yet taken; run returns when every task has finished.
+class WorkerPool {
+public:
+    explicit WorkerPool(int workers) {
+        for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
+    }
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void run(size_t count, const std::function<void(size_t)>& task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        task_ = &task;
+        count_ = count;
+        next_.store(0);
+        busy_ = threads_.size();
+        ++generation_;
+        wake_.notify_all();
+        done_.wait(lock, [this] { return busy_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    void work() {
+        uint64_t seen = 0;
+        for (;;) {
+            const std::function<void(size_t)>* task;
+            size_t count;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+                if (stop_) return;
+                seen = generation_;
+                task = task_;
+                count = count_;
+            }
+            for (size_t i = next_++; i < count; i = next_++) (*task)(i);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* task_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    size_t busy_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+WorkerPool& pool() {
+    static WorkerPool workers(kThreads);
+    return workers;
+}
+
+void setUpDirect(STBIR_RESIZE* r, const Format& f, const uint8_t* src, uint8_t* dst, int k) {
+    stbir_resize_init(r, src + k * planeBytes(f, kSource), int(kSource.width), int(kSource.height), 0,
+                      dst + k * planeBytes(f, kDestination), int(kDestination.width), int(kDestination.height), 0,
+                      f.layout, f.type);
+    stbir_set_filters(r, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM);
+    stbir_set_edgemodes(r, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP);
+}
+
+void countPixels(benchmark::State& state) {
+    state.counters["MP/s"] = benchmark::Counter(double(kSource.width) * kSource.height * 1e-6 *
+                                                    double(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+void BM_moduleOneThread(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    Vantorix* services = GetVantorix();
+    for (auto _ : state) {
+        std::unique_ptr<Resizer> resizer = services->createResizer(src, kSource, dst, kDestination, f.format, 1);
+        while (ResizeJob job = resizer->getNext()) job();
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_directOneThread(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    for (auto _ : state) {
+        for (int k = 0; k < f.planes; ++k) {
+            STBIR_RESIZE r;
+            setUpDirect(&r, f, src, dst, k);
+            stbir_resize_extended(&r);
+        }
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_moduleEightThreads(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    Vantorix* services = GetVantorix();
+    std::vector<ResizeJob> jobs;
+    jobs.reserve(3 * kThreads);
+    const std::function<void(size_t)> task = [&](size_t i) { jobs[i](); };
+    for (auto _ : state) {
+        std::unique_ptr<Resizer> resizer =
+            services->createResizer(src, kSource, dst, kDestination, f.format, kThreads);
+        jobs.clear();
+        while (ResizeJob job = resizer->getNext()) jobs.push_back(std::move(job));
+        pool().run(jobs.size(), task);
+        resizer.reset();
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+void BM_directEightThreads(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    STBIR_RESIZE planes[3];
+    int made[3] = {};
+    const std::function<void(size_t)> task = [&](size_t i) {
+        int k = 0;
+        while (i >= size_t(made[k])) i -= size_t(made[k++]);
+        stbir_resize_extended_split(&planes[k], int(i), 1);
+    };
+    for (auto _ : state) {
+        size_t shares = 0;
+        for (int k = 0; k < f.planes; ++k) {
+            setUpDirect(&planes[k], f, src, dst, k);
+            made[k] = stbir_build_samplers_with_splits(&planes[k], kThreads);
+            shares += size_t(made[k]);
+        }
+        pool().run(shares, task);
+        for (int k = 0; k < f.planes; ++k) stbir_free_samplers(&planes[k]);
+        benchmark::ClobberMemory();
+    }
+    countPixels(state);
+}
+
+}  // namespace
+
+// Names: <road>/<format>, each module road directly before its direct one.
+int main(int argc, char** argv) {
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+    } roads[] = {{"moduleOneThread", BM_moduleOneThread},
+                 {"directOneThread", BM_directOneThread},
+                 {"moduleEightThreads", BM_moduleEightThreads},
+                 {"directEightThreads", BM_directEightThreads}};
+    for (int index = 0; index < 3; ++index) {
+        for (const auto& road : roads) {
+            benchmark::RegisterBenchmark((std::string(road.name) + "/" + format(index).name).c_str(), road.run)
+                ->Arg(index)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
