@@ -61,7 +61,13 @@ void Member(benchmark::State& state, EdgeBlockShape shape, int sideBytes, int he
     const int bw = shape == EdgeBlockShape::Block8x8 ? 8 : 12;
     const int bh = shape == EdgeBlockShape::Block12x6 ? 6 : bw;
     JobPlane plane(bw, bh, sideBytes, height);
-    const EdgeSmoothing smooth = selectSmoothBlockEdges(shape, unsigned(sideBytes));
+    using Smoothing = void (*)(DecodeJob*);
+    using W = EdgeWeightSource;
+#define VANTORIX_ROW(s) {&smoothBlockEdges<EdgeBlockShape::s, W::Fixed>, &smoothBlockEdges<EdgeBlockShape::s, W::OneByte>, \
+                         &smoothBlockEdges<EdgeBlockShape::s, W::TwoByte>}
+    const Smoothing members[3][3] = {VANTORIX_ROW(Block8x8), VANTORIX_ROW(Block12x12), VANTORIX_ROW(Block12x6)};
+#undef VANTORIX_ROW
+    const Smoothing smooth = members[int(shape)][sideBytes];
     for (auto _ : state) {
         smooth(&plane.job);
         benchmark::ClobberMemory();

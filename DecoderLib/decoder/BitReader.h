@@ -15,9 +15,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-#include "decoder/ForceInline.h"
+#include "decoder/BlockDecodingShared.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -32,12 +32,6 @@ struct BitReader {
     uint64_t startBit[4];    // first bit at set-up; while another stream is current, where it resumes
     uint64_t endBit[4];      // first bit past the stream's end
 };
-
-VANTORIX_FORCE_INLINE uint64_t loadBigEndian64(const uint8_t* bytes) {
-    uint64_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return __builtin_bswap64(value);
-}
 
 // The current stream's part of a BitReader as plain values, so that a block
 // decoder keeps it in registers and writes it back once (a reader that
@@ -54,7 +48,7 @@ struct StreamCursor {
     // Loads the cache so that position p is the next unread bit. A position
     // past the end (a stream that overran) reads the bytes at the end
     // instead: every code read from there fails the end test anyway.
-    VANTORIX_FORCE_INLINE void loadAt(const uint8_t* base, uint64_t p) {
+    VANTORIX_INLINE void loadAt(const uint8_t* base, uint64_t p) {
         const uint64_t source = p < endBit ? p : endBit;
         cacheBitPos = p & ~uint64_t{7};
         cacheUsed = static_cast<uint32_t>(p & 7);
@@ -62,11 +56,11 @@ struct StreamCursor {
     }
 
     // Before each code: afterwards at least 32 bits of the cache are unread.
-    VANTORIX_FORCE_INLINE void refill(const uint8_t* base) {
+    VANTORIX_INLINE void refill(const uint8_t* base) {
         if (cacheUsed > 32) loadAt(base, position());
     }
 
-    VANTORIX_FORCE_INLINE void consume(unsigned count) {
+    VANTORIX_INLINE void consume(unsigned count) {
         cache <<= count;
         cacheUsed += count;
     }
@@ -75,11 +69,11 @@ struct StreamCursor {
     bool overran() const { return position() > endBit; }
 };
 
-VANTORIX_FORCE_INLINE StreamCursor takeCursor(const BitReader& reader) {
+VANTORIX_INLINE StreamCursor takeCursor(const BitReader& reader) {
     return {reader.cache, reader.cacheBitPos, reader.currentEndBit, reader.cacheUsed};
 }
 
-VANTORIX_FORCE_INLINE void putCursor(BitReader& reader, const StreamCursor& cursor) {
+VANTORIX_INLINE void putCursor(BitReader& reader, const StreamCursor& cursor) {
     reader.cache = cursor.cache;
     reader.cacheBitPos = cursor.cacheBitPos;
     reader.currentEndBit = cursor.endBit;
@@ -87,15 +81,10 @@ VANTORIX_FORCE_INLINE void putCursor(BitReader& reader, const StreamCursor& curs
 }
 
 // Makes stream t current, saving where stream `current` stopped.
-VANTORIX_FORCE_INLINE void switchStream(BitReader& reader, StreamCursor& cursor, unsigned current, unsigned t) {
+VANTORIX_INLINE void switchStream(BitReader& reader, StreamCursor& cursor, unsigned current, unsigned t) {
     reader.startBit[current] = cursor.position();
     cursor.endBit = reader.endBit[t];
     cursor.loadAt(reader.base, reader.startBit[t]);
-}
-
-// Absolute position of the next unread bit.
-VANTORIX_FORCE_INLINE uint64_t bitPosition(const BitReader& reader) {
-    return reader.cacheBitPos + reader.cacheUsed;
 }
 
 // Sets up the streams (byte offsets from base and byte sizes; size 0 = the
@@ -125,7 +114,7 @@ inline void initBitReader(BitReader& reader, const uint8_t* base, int32_t stream
 // The next count bits (0 to 32) of the current stream as an unsigned value,
 // first bit most significant. No end test: bits read past the end are
 // whatever follows it (the decoders' side information is not checked).
-VANTORIX_FORCE_INLINE uint32_t readBits(BitReader& reader, unsigned count) {
+VANTORIX_INLINE uint32_t readBits(BitReader& reader, unsigned count) {
     StreamCursor cursor = takeCursor(reader);
     if (cursor.cacheUsed + count > 64) cursor.loadAt(reader.base, cursor.position());
     const uint64_t value = (cursor.cache >> 1) >> (63 - count);

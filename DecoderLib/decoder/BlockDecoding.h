@@ -22,25 +22,14 @@
 #include <cstdint>
 
 #include "decoder/BitReader.h"
+#include "decoder/BlockDecodingShared.h"
 #include "decoder/CodeTables.h"
-#include "decoder/ForceInline.h"
 #include "decoder/ScanOrders.h"
 #include "decoder/StreamPartition.h"
+#include "services/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {
-
-// Returned in place of the next DC predictor when a code ended past its
-// stream's end or a stream held an invalid code.
-inline constexpr int32_t StreamOverrun = 0x7fffffff;
-
-// Low 16 bits of (factor * value + 0x8000) >> 16: the product exact in 64
-// bits, the shift arithmetic, no saturation. The factor's sign is immaterial
-// to the low 16 bits, so the 16.16 word is read as signed.
-VANTORIX_FORCE_INLINE int16_t dequantise(uint32_t factor, int32_t value) {
-    const int64_t product = int64_t{static_cast<int32_t>(factor)} * value;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>((product + 0x8000) >> 16)));
-}
 
 // Decodes one block into block (signed 16-bit, transposed order), writing
 // block[0] and the coefficients that the stream codes as nonzero at
@@ -58,7 +47,7 @@ VANTORIX_FORCE_INLINE int16_t dequantise(uint32_t factor, int32_t value) {
 // next block's DC. N then only bounds the partition table: no position it
 // reaches lies 16 or more past the first entry of K or above.
 template <int N, int K, bool StoresAc = true>
-VANTORIX_FORCE_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* dequant, BitReader& reader,
+VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* dequant, BitReader& reader,
                                                       const uint8_t* scan, const int8_t* partition,
                                                       int32_t dcPredictor) {
     static_assert(N > 0 && K >= 1 && K <= 4, "a member reads stream 0 and at most streams 1 to 3");
@@ -138,7 +127,7 @@ struct BlockDecoderMember {
 };
 
 // The member for a multi-stream (profile, scale) and component; count 0 for
-// SingleStream and for values outside the tables.
+// SingleStream, for MultiStream12x6 at Full and for values outside the tables.
 constexpr BlockDecoderMember blockDecoderMember(CodingProfile profile, DecodeScale scale, BlockComponent component) {
     const int s = static_cast<int>(scale);
     if (s < 0 || s > 3) return {0, 0, false, nullptr, nullptr};
@@ -166,10 +155,8 @@ constexpr BlockDecoderMember blockDecoderMember(CodingProfile profile, DecodeSca
             return {counts[s], k, false, StreamPartitionTable12x6.data(), scans[s]};
         }
         case CodingProfile::MultiStream12x6: {
-            if (s == 0)
-                return {72, 4, false,
-                        luma ? StreamPartitionTable12x6LumaFull.data() : StreamPartitionTable12x6ChromaFull.data(),
-                        kScanAllDc72.data()};
+            // Full: no defined scan or partition, and no kernel (the cells refuse).
+            if (s == 0) return {0, 0, false, nullptr, nullptr};
             if (luma) {
                 const uint8_t* scans[4] = {nullptr, kScanH8RowsSixSevenLast.data(), kScanH4.data(), kScanH2.data()};
                 const int counts[4] = {0, 64, 16, 4};
@@ -202,7 +189,7 @@ constexpr bool memberStaysInTables(const BlockDecoderMember& member) {
 
 // decodeBlockCoefficients with the member of (Profile, Scale, Component).
 template <CodingProfile Profile, DecodeScale Scale, BlockComponent Component>
-VANTORIX_FORCE_INLINE int32_t decodeBlock(int16_t* block, const uint32_t* dequant, BitReader& reader,
+VANTORIX_INLINE int32_t decodeBlock(int16_t* block, const uint32_t* dequant, BitReader& reader,
                                           int32_t dcPredictor) {
     constexpr BlockDecoderMember member = blockDecoderMember(Profile, Scale, Component);
     static_assert(member.count > 0, "no multi-stream block decoder for this profile and scale");

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "decoder/ForceInline.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -59,13 +59,13 @@ inline constexpr int16_t kDcValueExtend[32] = {
 // The signed DC difference of a (valid) entry: bits are its valueBits value
 // bits, first bit most significant, and firstBit the first of them (any bit
 // for category 0, which gives 0 either way).
-VANTORIX_FORCE_INLINE int32_t dcCodeDifference(DcCodeEntry entry, uint32_t bits, unsigned firstBit) {
+VANTORIX_INLINE int32_t dcCodeDifference(DcCodeEntry entry, uint32_t bits, unsigned firstBit) {
     return static_cast<int32_t>(bits & kDcValueMasks[entry.maskIndex]) +
            kDcValueExtend[(entry.extendBase >> 4) + 16 * firstBit];
 }
 
 // The DC entry of the code that starts the top bits of top32.
-VANTORIX_FORCE_INLINE DcCodeEntry lookupDcCode(uint32_t top32, const DcCodeEntry* table) {
+VANTORIX_INLINE DcCodeEntry lookupDcCode(uint32_t top32, const DcCodeEntry* table) {
     DcCodeEntry entry = table[top32 >> 24];
     if (VANTORIX_UNLIKELY(entry.length == kCodeLink))
         entry = table[256 * static_cast<unsigned>(entry.valueBits) + ((top32 >> 16) & 255u)];
@@ -73,7 +73,7 @@ VANTORIX_FORCE_INLINE DcCodeEntry lookupDcCode(uint32_t top32, const DcCodeEntry
 }
 
 // The AC entry of the code that starts the top bits of top32.
-VANTORIX_FORCE_INLINE AcCodeEntry lookupAcCode(uint32_t top32, const AcCodeEntry* table) {
+VANTORIX_INLINE AcCodeEntry lookupAcCode(uint32_t top32, const AcCodeEntry* table) {
     AcCodeEntry entry = table[top32 >> 24];
     if (VANTORIX_UNLIKELY(entry.length == kCodeLink)) {
         entry = table[16 * entry.value + ((top32 >> 16) & 255u)];
@@ -87,7 +87,7 @@ VANTORIX_FORCE_INLINE AcCodeEntry lookupAcCode(uint32_t top32, const AcCodeEntry
 
 // The signed value of an AC entry whose code and value bits are the top
 // entry.length bits of top32.
-VANTORIX_FORCE_INLINE int32_t acCodeValue(AcCodeEntry entry, uint32_t top32) {
+VANTORIX_INLINE int32_t acCodeValue(AcCodeEntry entry, uint32_t top32) {
     const unsigned s = entry.value & 15u;
     const unsigned bits = (top32 >> (32u - entry.length)) & kDcValueMasks[s];
     return AcValueTable[(entry.value >> 4) + bits];

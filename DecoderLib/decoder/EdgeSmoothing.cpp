@@ -1,5 +1,6 @@
 // The smoothBlockEdges family, one template instantiated per block shape and
-// weight source.
+// weight source. A raw-intrinsic kernel (SSE4.1 on 16- and 32-bit lanes), as
+// the decoder's integer work is, not a user of the vector layer.
 #include "decoder/EdgeSmoothing.h"
 
 #include <smmintrin.h>
@@ -274,10 +275,13 @@ struct EdgeSmoother {
 
 template <EdgeBlockShape shape, EdgeWeightSource weights>
 void smoothBlockEdges(DecodeJob* job) {
-    // The host passes a null side-information area only for frames without
-    // side information; a coded member given one smooths with the fixed
-    // weights rather than read through it.
-    if (weights != EdgeWeightSource::Fixed && job->sideInfo == nullptr) {
+    // The member's codes are read only from a job that stores at least its
+    // byte count per macroblock: the header that chose the member and the job
+    // that sized the side-information area are separate host records, and a
+    // two-byte member over a one-byte area would read past it. Otherwise (and
+    // with no area at all) the fixed weights.
+    constexpr unsigned kCodeBytes = static_cast<unsigned>(weights);
+    if (weights != EdgeWeightSource::Fixed && (job->sideInfo == nullptr || job->sideInfoBytes < kCodeBytes)) {
         EdgeSmoother<shape, EdgeWeightSource::Fixed>(*job).run();
         return;
     }
@@ -288,17 +292,5 @@ void smoothBlockEdges(DecodeJob* job) {
     template void smoothBlockEdges<EdgeBlockShape::shape, EdgeWeightSource::weights>(DecodeJob*);
 VANTORIX_EDGE_SMOOTHING_MEMBERS(VANTORIX_INSTANTIATE_EDGE_SMOOTHING)
 #undef VANTORIX_INSTANTIATE_EDGE_SMOOTHING
-
-const EdgeSmoothing smoothBlockEdgesTable[3][3] = {
-    {smoothBlockEdges8x8Fixed, smoothBlockEdges8x8OneByte, smoothBlockEdges8x8TwoByte},
-    {smoothBlockEdges12x12Fixed, smoothBlockEdges12x12OneByte, smoothBlockEdges12x12TwoByte},
-    {smoothBlockEdges12x6Fixed, smoothBlockEdges12x6OneByte, smoothBlockEdges12x6TwoByte},
-};
-
-EdgeSmoothing selectSmoothBlockEdges(EdgeBlockShape shape, unsigned sideInfoBytes) {
-    const unsigned s = unsigned(shape);
-    if (s > 2 || sideInfoBytes > 2) return nullptr;
-    return smoothBlockEdgesTable[s][sideInfoBytes];
-}
 
 }  // namespace vantorix::decoder

@@ -31,11 +31,14 @@
 //              top edge, 3-2 and 1-0 the upper and lower half of the right edge.
 //
 // Contract: reads yPlane, yStride, macroblocksPerRow, macroblockRows and, for
-// the coded members, sideInfo, macroblockPitch and frameHeader->edgeWeights;
-// reads and writes Y only inside the job's macroblock rows and columns. A
-// coded member given a null sideInfo smooths with the fixed weights (and then
-// does not read frameHeader). Reentrant; jobs on disjoint rows may be
-// smoothed concurrently. No allocation.
+// the coded members, sideInfoBytes, sideInfo, macroblockPitch and
+// frameHeader->edgeWeights; reads and writes Y only inside the job's
+// macroblock rows and columns. A coded member reads its n bytes per
+// macroblock (at stride n) only when the job stores at least n
+// (sideInfoBytes >= n) and sideInfo is not null; otherwise it smooths with the
+// fixed weights and reads neither sideInfo nor frameHeader. So it reads no
+// side-information byte outside the job's own slots. Reentrant; jobs on disjoint rows may be smoothed
+// concurrently. No allocation.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +62,6 @@ enum class EdgeWeightSource : uint8_t {
     TwoByte = 2,
 };
 
-using EdgeSmoothing = void (*)(DecodeJob* job);
-
 // The members, named at compile time by the kernel drivers:
 // smoothBlockEdges<EdgeBlockShape::Block8x8, EdgeWeightSource::OneByte>(job).
 template <EdgeBlockShape shape, EdgeWeightSource weights>
@@ -81,31 +82,5 @@ void smoothBlockEdges(DecodeJob* job);
     extern template void smoothBlockEdges<EdgeBlockShape::shape, EdgeWeightSource::weights>(DecodeJob*);
 VANTORIX_EDGE_SMOOTHING_MEMBERS(VANTORIX_DECLARE_EDGE_SMOOTHING)
 #undef VANTORIX_DECLARE_EDGE_SMOOTHING
-
-inline constexpr EdgeSmoothing smoothBlockEdges8x8Fixed =
-    &smoothBlockEdges<EdgeBlockShape::Block8x8, EdgeWeightSource::Fixed>;
-inline constexpr EdgeSmoothing smoothBlockEdges8x8OneByte =
-    &smoothBlockEdges<EdgeBlockShape::Block8x8, EdgeWeightSource::OneByte>;
-inline constexpr EdgeSmoothing smoothBlockEdges8x8TwoByte =
-    &smoothBlockEdges<EdgeBlockShape::Block8x8, EdgeWeightSource::TwoByte>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x12Fixed =
-    &smoothBlockEdges<EdgeBlockShape::Block12x12, EdgeWeightSource::Fixed>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x12OneByte =
-    &smoothBlockEdges<EdgeBlockShape::Block12x12, EdgeWeightSource::OneByte>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x12TwoByte =
-    &smoothBlockEdges<EdgeBlockShape::Block12x12, EdgeWeightSource::TwoByte>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x6Fixed =
-    &smoothBlockEdges<EdgeBlockShape::Block12x6, EdgeWeightSource::Fixed>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x6OneByte =
-    &smoothBlockEdges<EdgeBlockShape::Block12x6, EdgeWeightSource::OneByte>;
-inline constexpr EdgeSmoothing smoothBlockEdges12x6TwoByte =
-    &smoothBlockEdges<EdgeBlockShape::Block12x6, EdgeWeightSource::TwoByte>;
-
-// All nine, [shape][weights].
-extern const EdgeSmoothing smoothBlockEdgesTable[3][3];
-
-// The member for a block shape and a side-information byte count; null for a
-// shape outside the enumeration or more than two bytes (no member reads three).
-EdgeSmoothing selectSmoothBlockEdges(EdgeBlockShape shape, unsigned sideInfoBytes);
 
 }  // namespace vantorix::decoder

@@ -40,7 +40,7 @@ enum class RowPrescale {
 constexpr int vectorsFor(int n) { return (n + 3) / 4; }
 
 template <class Sample>
-VANTORIX_TRANSFORM_INLINE __m128i roundSamples(Float4 lo, Float4 hi) {
+VANTORIX_INLINE __m128i roundSamples(ButterflyLanes4 lo, ButterflyLanes4 hi) {
     static_assert(std::is_same_v<Sample, uint16_t> || std::is_same_v<Sample, int16_t>, "Y is u16, C is i16");
     if constexpr (std::is_same_v<Sample, uint16_t>) {
         return roundLuma(lo, hi);
@@ -52,7 +52,7 @@ VANTORIX_TRANSFORM_INLINE __m128i roundSamples(Float4 lo, Float4 hi) {
 // Writes `width` samples of one output row from vectorsFor(width) vectors of
 // four columns each.
 template <int width, class Sample>
-VANTORIX_TRANSFORM_INLINE void storeRow(Sample* row, const Float4* columns) {
+VANTORIX_INLINE void storeRow(Sample* row, const ButterflyLanes4* columns) {
     static_assert(width == 2 || width == 4 || width == 8 || width == 12, "output rows are 2, 4, 8 or 12 wide");
     if constexpr (width >= 8) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), roundSamples<Sample>(columns[0], columns[1]));
@@ -70,28 +70,28 @@ VANTORIX_TRANSFORM_INLINE void storeRow(Sample* row, const Float4* columns) {
 // Horizontal pass over vertical frequencies 4g .. 4g + 3 (fewer in the last
 // group when H is not a multiple of 4), transposed into wt[xg][v].
 template <class Row, int H, RowPrescale prescale, int g, int columnVectors>
-VANTORIX_TRANSFORM_INLINE void horizontalGroup(const int16_t* coeffs, const float* rowScale,
-                                               Float4 (&wt)[columnVectors][4 * vectorsFor(H)]) {
+VANTORIX_INLINE void horizontalGroup(const int16_t* coeffs, const float* rowScale,
+                                               ButterflyLanes4 (&wt)[columnVectors][4 * vectorsFor(H)]) {
     constexpr int lanes = H - 4 * g < 4 ? H - 4 * g : 4;
     static_assert(prescale != RowPrescale::Coefficient || lanes == 4, "per-coefficient prescale needs whole groups");
-    Float4 x[Row::inputs];
+    ButterflyLanes4 x[Row::inputs];
 #pragma GCC unroll 16
     for (int u = 0; u < Row::inputs; ++u) {
         if (!((Row::reads >> u) & 1u)) {
-            x[u] = Float4(_mm_setzero_ps());
+            x[u] = ButterflyLanes4(_mm_setzero_ps());
             continue;
         }
         x[u] = loadCoefficients<lanes>(coeffs + u * H + 4 * g);
         if constexpr (prescale == RowPrescale::Frequency) {
-            x[u] = x[u] * Float4(rowScale[u]);
+            x[u] = x[u] * ButterflyLanes4(rowScale[u]);
         } else if constexpr (prescale == RowPrescale::Coefficient) {
-            x[u] = x[u] * Float4(_mm_loadu_ps(rowScale + u * H + 4 * g));
+            x[u] = x[u] * ButterflyLanes4(_mm_loadu_ps(rowScale + u * H + 4 * g));
         }
     }
-    Float4 o[4 * columnVectors];
-    Row::template run<Float4>(x, o);
+    ButterflyLanes4 o[4 * columnVectors];
+    Row::template run<ButterflyLanes4>(x, o);
 #pragma GCC unroll 16
-    for (int x0 = Row::outputs; x0 < 4 * columnVectors; ++x0) o[x0] = Float4(_mm_setzero_ps());
+    for (int x0 = Row::outputs; x0 < 4 * columnVectors; ++x0) o[x0] = ButterflyLanes4(_mm_setzero_ps());
 #pragma GCC unroll 4
     for (int xg = 0; xg < columnVectors; ++xg) {
         transpose4(o[4 * xg], o[4 * xg + 1], o[4 * xg + 2], o[4 * xg + 3]);
@@ -103,8 +103,8 @@ VANTORIX_TRANSFORM_INLINE void horizontalGroup(const int16_t* coeffs, const floa
 }
 
 template <class Row, int H, RowPrescale prescale, int columnVectors, int... groups>
-VANTORIX_TRANSFORM_INLINE void horizontalPass(const int16_t* coeffs, const float* rowScale,
-                                              Float4 (&wt)[columnVectors][4 * vectorsFor(H)],
+VANTORIX_INLINE void horizontalPass(const int16_t* coeffs, const float* rowScale,
+                                              ButterflyLanes4 (&wt)[columnVectors][4 * vectorsFor(H)],
                                               std::integer_sequence<int, groups...>) {
     (horizontalGroup<Row, H, prescale, groups, columnVectors>(coeffs, rowScale, wt), ...);
 }
@@ -113,32 +113,32 @@ VANTORIX_TRANSFORM_INLINE void horizontalPass(const int16_t* coeffs, const float
 // per u. rowScale / columnScale are read as `prescale` / `scaleColumns` say
 // (and not at all otherwise, so null is then fine).
 template <class Row, class Column, int H, RowPrescale prescale, bool scaleColumns, class Sample>
-VANTORIX_TRANSFORM_INLINE void transform2d(Sample* out, int32_t strideBytes, const int16_t* coeffs,
+VANTORIX_INLINE void transform2d(Sample* out, int32_t strideBytes, const int16_t* coeffs,
                                            const float* rowScale, const float* columnScale) {
     static_assert(Column::inputs == H, "the column pass takes the block's vertical frequencies");
     constexpr int width = Row::outputs;
     constexpr int height = Column::outputs;
     constexpr int columnVectors = vectorsFor(width);
 
-    Float4 wt[columnVectors][4 * vectorsFor(H)];
+    ButterflyLanes4 wt[columnVectors][4 * vectorsFor(H)];
     horizontalPass<Row, H, prescale, columnVectors>(coeffs, rowScale, wt,
                                                     std::make_integer_sequence<int, vectorsFor(H)>());
 
-    Float4 samples[height][columnVectors];
+    ButterflyLanes4 samples[height][columnVectors];
 #pragma GCC unroll 4
     for (int xg = 0; xg < columnVectors; ++xg) {
-        Float4 y[H];
+        ButterflyLanes4 y[H];
 #pragma GCC unroll 16
         for (int v = 0; v < H; ++v) {
             if (!((Column::reads >> v) & 1u)) {
-                y[v] = Float4(_mm_setzero_ps());
+                y[v] = ButterflyLanes4(_mm_setzero_ps());
                 continue;
             }
             y[v] = wt[xg][v];
-            if constexpr (scaleColumns) y[v] = y[v] * Float4(columnScale[v]);
+            if constexpr (scaleColumns) y[v] = y[v] * ButterflyLanes4(columnScale[v]);
         }
-        Float4 o[height];
-        Column::template run<Float4>(y, o);
+        ButterflyLanes4 o[height];
+        Column::template run<ButterflyLanes4>(y, o);
 #pragma GCC unroll 16
         for (int r = 0; r < height; ++r) samples[r][xg] = o[r];
     }

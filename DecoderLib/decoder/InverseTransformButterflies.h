@@ -4,7 +4,7 @@
 //   inputs   number of frequencies it takes (x0 .. x[inputs - 1])
 //   outputs  number of samples it produces (o0 .. o[outputs - 1], in order)
 //   reads    bit k set when xk is used; the others are never looked at
-//   run(x, o) over a lane type V: float, or Float4 for four independent
+//   run(x, o) over a lane type V: float, or ButterflyLanes4 for four independent
 //            transforms at once.
 // Inputs arrive already multiplied by the pass's prescale. Every line is one
 // single-precision operation in the order written: sums bracketed as shown,
@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "decoder/TransformLanes.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -27,7 +27,7 @@ struct Butterfly8 {
     static constexpr uint32_t reads = 0xff;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V a = x[0] + x[4];
         const V b = x[0] - x[4];
         const V c = x[2] + x[6];
@@ -66,7 +66,7 @@ struct Butterfly4 {
     static constexpr uint32_t reads = 0xf;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V p = (x[1] - x[3]) * 0.70710677f;
         const V q = (x[1] + x[3]) + p;
         const V e0 = x[0] + x[2];
@@ -86,7 +86,7 @@ struct Butterfly4Rotation {
     static constexpr uint32_t reads = 0xf;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V e0 = x[0] + x[2];
         const V e1 = x[0] - x[2];
         const V r0 = x[1] * 1.306563f + x[3] * 0.5411961f;
@@ -104,7 +104,7 @@ struct Butterfly2 {
     static constexpr uint32_t reads = 0x3;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         o[0] = x[0] + x[1];
         o[1] = x[0] - x[1];
     }
@@ -118,7 +118,7 @@ struct Butterfly12 {
     static constexpr uint32_t reads = 0xfff;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         constexpr float kRotation = 0.70710677f * 0.8660254f;  // one constant, rounded once
         const V s1 = x[11] + x[5];
         const V s2 = x[3] + s1;
@@ -185,7 +185,7 @@ struct Butterfly6 {
     static constexpr uint32_t reads = 0x3f;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V a2 = (x[0] + x[4]) * 2.0f;
         const V a3 = x[5] + x[1];
         const V a4 = x[3] + a3;
@@ -215,7 +215,7 @@ struct Reduce8To4 {
     static constexpr uint32_t reads = 0xef;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V dc = x[0] * 0.35355338f;
         const V e = x[2] * 0.32664075f + x[6] * -0.13529903f;
         const V a = ((x[3] * 0.15909483f + x[1] * 0.45306373f) + x[5] * -0.10630376f) + x[7] * -0.09011998f;
@@ -238,7 +238,7 @@ struct Reduce8To2Rows {
     static constexpr uint32_t reads = 0xab;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V dc = x[0] * 0.35355338f;
         const V a = ((x[1] * 0.32036445f - x[3] * 0.112497024f) + x[5] * 0.07516811f) - x[7] * 0.06372445f;
         o[0] = a + dc;
@@ -254,7 +254,7 @@ struct Reduce8To2Columns {
     static constexpr uint32_t reads = 0xab;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         const V d0 = x[0] * 0.35355338f;
         const V d1 = x[1] * 0.32036445f;
         const V d3 = x[3] * 0.112497024f;
@@ -273,7 +273,7 @@ struct Reduce4To2 {
     static constexpr uint32_t reads = 0xb;
 
     template <class V>
-    static VANTORIX_TRANSFORM_INLINE void run(const V* x, V* o) {
+    static VANTORIX_INLINE void run(const V* x, V* o) {
         o[0] = (x[1] * 0.46193975f + x[0] * 0.5f) - x[3] * 0.19134171f;
         o[1] = (x[0] * 0.5f - x[1] * 0.46193975f) + x[3] * 0.19134171f;
     }

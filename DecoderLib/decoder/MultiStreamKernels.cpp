@@ -9,10 +9,10 @@
 #include "decoder/BlockDecoding.h"
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
-#include "decoder/ForceInline.h"
 #include "decoder/InverseTransform.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/RefusingKernel.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -47,7 +47,7 @@ struct Member {
 // The noise fill of one macroblock: four blocks whole, 20 generator steps
 // (12 for 2x2 luma blocks, none for the DC-only member).
 template <class M>
-VANTORIX_FORCE_INLINE void fillMacroblockNoise(int16_t* luma0, int16_t* luma1, int16_t* c1, int16_t* c2,
+VANTORIX_INLINE void fillMacroblockNoise(int16_t* luma0, int16_t* luma1, int16_t* c1, int16_t* c2,
                                                NoiseState& noise, const NoiseAmplitudes& amplitudes) {
     if constexpr (M::dcOnly) {
         luma0[0] = 0;
@@ -73,7 +73,7 @@ VANTORIX_FORCE_INLINE void fillMacroblockNoise(int16_t* luma0, int16_t* luma1, i
 
 // The luma and colour-difference transforms of the member's output blocks.
 template <class M>
-VANTORIX_FORCE_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int16_t* block,
+VANTORIX_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, const int16_t* block,
                                          const TransformScaleRows& rows) {
     if constexpr (M::lumaCount == 144) {
         inverseTransform12x12(out, strideBytes, block, rows.horizontal, rows.vertical);
@@ -87,7 +87,7 @@ VANTORIX_FORCE_INLINE void transformLuma(uint16_t* out, int32_t strideBytes, con
 }
 
 template <class M>
-VANTORIX_FORCE_INLINE void transformChroma(int16_t* out, int32_t strideBytes, const int16_t* block,
+VANTORIX_INLINE void transformChroma(int16_t* out, int32_t strideBytes, const int16_t* block,
                                            const TransformScaleRows& rows) {
     if constexpr (M::chromaCount == 72) {
         inverseTransform12x6(out, strideBytes, block, rows.horizontal, rows.vertical);
@@ -103,7 +103,7 @@ VANTORIX_FORCE_INLINE void transformChroma(int16_t* out, int32_t strideBytes, co
 // The side-information value of `bits` bits. Up to 32 bits in one read; a
 // longer field (outside what any frame carries) keeps its low 32 bits, so
 // that no shift leaves the 64-bit cache.
-VANTORIX_FORCE_INLINE uint32_t readSideInformation(BitReader& reader, unsigned bits) {
+VANTORIX_INLINE uint32_t readSideInformation(BitReader& reader, unsigned bits) {
     if (VANTORIX_LIKELY(bits <= 32)) return readBits(reader, bits);
     while (bits > 32) {
         const unsigned dropped = bits - 32 < 16 ? bits - 32 : 16;
@@ -114,7 +114,7 @@ VANTORIX_FORCE_INLINE uint32_t readSideInformation(BitReader& reader, unsigned b
 }
 
 // value little-endian in `bytes` bytes (bytes past the fourth are 0).
-VANTORIX_FORCE_INLINE void storeSideInformation(uint8_t* slot, uint32_t value, unsigned bytes) {
+VANTORIX_INLINE void storeSideInformation(uint8_t* slot, uint32_t value, unsigned bytes) {
     if (VANTORIX_LIKELY(bytes <= 4)) {
         for (unsigned b = 0; b < bytes; ++b) slot[b] = static_cast<uint8_t>(value >> (8 * b));
         return;
@@ -130,14 +130,14 @@ struct EighthFactors {
     float chroma1;  // kC1
 };
 
-VANTORIX_FORCE_INLINE EighthFactors eighthFactors(CodingProfile profile) {
+VANTORIX_INLINE EighthFactors eighthFactors(CodingProfile profile) {
     const TransformScaleRows luma = lumaScaleRows(profile, S::Eighth);
     const TransformScaleRows chroma = chromaScaleRows(profile, S::Eighth);
     return {luma.horizontal[0] * luma.vertical[0], chroma.vertical[0] * chroma.horizontal[0],
             chroma.vertical[0] * chroma.horizontal[1]};
 }
 
-VANTORIX_FORCE_INLINE void storeEighthChroma(int16_t* out, const int16_t* coefficients, const EighthFactors& k) {
+VANTORIX_INLINE void storeEighthChroma(int16_t* out, const int16_t* coefficients, const EighthFactors& k) {
     const float a0 = float(coefficients[0]) * k.chroma0;
     const float a1 = float(coefficients[1]) * k.chroma1;
     out[0] = roundChromaExact(a1 + a0);
@@ -185,7 +185,7 @@ struct Chains {
 // Macroblock m of row j. False at the first block that overruns: decoding
 // stops there, the noise fill (all of the macroblock's steps) already done.
 template <CodingProfile Profile, DecodeScale Scale, bool Pixels>
-VANTORIX_FORCE_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma0, int16_t* luma1, int16_t* c1,
+VANTORIX_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma0, int16_t* luma1, int16_t* c1,
                                             int16_t* c2, BitReader& reader, NoiseState& noise, Chains& chains,
                                             size_t j, size_t m) {
     using M = Member<Profile, Scale>;

@@ -32,7 +32,9 @@
 // sideInfoBits bits (first bit most significant) as an unsigned value,
 // little-endian in sideInfoBytes bytes at sideInfo + (j * macroblockPitch + m)
 // * sideInfoBytes; given a null sideInfo they store nothing. Every other
-// member reads the bits and drops them.
+// member reads the bits and drops them. The smoothing after the last row
+// reads back the byte count of the member's column only from a job that
+// stores at least that many (DecodeKernel, vantorix/Vantorix.h).
 //
 // Result: true when every macroblock was decoded. false when a block's code
 // ran past its stream's end or was invalid: decoding stops at that block, the

@@ -14,6 +14,10 @@
 // vector that the fill assigns to the byte's group of eight. Blocks are in
 // transposed order (coefficient (r, c) of an R-row block at c * R + r) and
 // need no alignment.
+//
+// The fills are raw-intrinsic kernels (SSE4.1 byte shuffles and 16-bit
+// multiplies on __m128i), as the decoder's integer work is, not users of the
+// vector layer.
 #pragma once
 
 #include <smmintrin.h>
@@ -22,8 +26,8 @@
 #include <cstring>
 #include <utility>
 
-#include "decoder/ForceInline.h"
 #include "decoder/NoiseGenerator.h"
+#include "services/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {
@@ -199,19 +203,19 @@ constexpr LaneShuffle laneShuffle(const FillLayout& layout, int b, int d, int g)
 }
 
 template <int... I, typename F>
-VANTORIX_FORCE_INLINE void forEachIndex(std::integer_sequence<int, I...>, F&& f) {
+VANTORIX_INLINE void forEachIndex(std::integer_sequence<int, I...>, F&& f) {
     (f(std::integral_constant<int, I>{}), ...);
 }
 
 template <int N, typename F>
-VANTORIX_FORCE_INLINE void forEachIndex(F&& f) {
+VANTORIX_INLINE void forEachIndex(F&& f) {
     forEachIndex(std::make_integer_sequence<int, N>{}, static_cast<F&&>(f));
 }
 
 // The 16 random bytes of x reduced to [-26, 26]: 0 stays 0; otherwise
 // m = x & 63, less 57 when above 57, less 45 when above 45, less 27 when
 // above 26, negated when x has its top bit set.
-VANTORIX_FORCE_INLINE __m128i reduceNoiseBytes(__m128i x) {
+VANTORIX_INLINE __m128i reduceNoiseBytes(__m128i x) {
     __m128i m = _mm_and_si128(x, _mm_set1_epi8(63));
     m = _mm_sub_epi8(m, _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8(57)), _mm_set1_epi8(57)));
     m = _mm_sub_epi8(m, _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8(45)), _mm_set1_epi8(45)));
@@ -222,7 +226,7 @@ VANTORIX_FORCE_INLINE __m128i reduceNoiseBytes(__m128i x) {
 
 // Scaled values of group g (bytes 8g..8g+7) as eight 16-bit lanes.
 template <const FillLayout& Layout, int G>
-VANTORIX_FORCE_INLINE __m128i scaledGroup(const __m128i* reduced, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE __m128i scaledGroup(const __m128i* reduced, const NoiseAmplitudes& amplitudes) {
     constexpr int shift = groupShift(Layout, G);
     if constexpr (shift < 0) {
         return _mm_setzero_si128();
@@ -239,7 +243,7 @@ VANTORIX_FORCE_INLINE __m128i scaledGroup(const __m128i* reduced, const NoiseAmp
 }
 
 template <const FillLayout& Layout, int B, int D, int G>
-VANTORIX_FORCE_INLINE __m128i placedFrom(__m128i scaled) {
+VANTORIX_INLINE __m128i placedFrom(__m128i scaled) {
     constexpr LaneShuffle shuffle = laneShuffle(Layout, B, D, G);
     if constexpr (!shuffle.used) {
         return _mm_setzero_si128();
@@ -256,7 +260,7 @@ VANTORIX_FORCE_INLINE __m128i placedFrom(__m128i scaled) {
 }
 
 template <const FillLayout& Layout, int B, int D, int... G>
-VANTORIX_FORCE_INLINE __m128i placedVector(const __m128i* scaled, std::integer_sequence<int, G...>) {
+VANTORIX_INLINE __m128i placedVector(const __m128i* scaled, std::integer_sequence<int, G...>) {
     __m128i vector = _mm_setzero_si128();
     ((vector = _mm_or_si128(vector, placedFrom<Layout, B, D, G>(scaled[G]))), ...);
     return vector;
@@ -264,7 +268,7 @@ VANTORIX_FORCE_INLINE __m128i placedVector(const __m128i* scaled, std::integer_s
 
 // Stores coefficients 8d.. of a block of count coefficients.
 template <int Count, int D>
-VANTORIX_FORCE_INLINE void storeCoefficients(int16_t* block, __m128i vector) {
+VANTORIX_INLINE void storeCoefficients(int16_t* block, __m128i vector) {
     constexpr int remaining = Count - 8 * D;
     static_assert(remaining >= 8 || remaining == 4 || remaining == 2, "blocks are whole vectors, 4 or 2 entries");
     if constexpr (remaining >= 8) {
@@ -280,7 +284,7 @@ VANTORIX_FORCE_INLINE void storeCoefficients(int16_t* block, __m128i vector) {
 // The whole fill: steps, reduction, scaling by groups, placement by fixed
 // byte shuffles, whole-block stores.
 template <const FillLayout& Layout>
-VANTORIX_FORCE_INLINE void fillNoise(int16_t* const* blocks, NoiseState& state, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE void fillNoise(int16_t* const* blocks, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     static_assert(layoutIsConsistent(Layout), "noise layout places bytes it does not generate");
     constexpr int kVectors = (Layout.steps + 1) / 2;
     uint64_t s0 = state.s0, s1 = state.s1;
@@ -312,53 +316,53 @@ VANTORIX_FORCE_INLINE void fillNoise(int16_t* const* blocks, NoiseState& state, 
 }  // namespace noise_detail
 
 // One 8x8 luma block of a SingleStream frame; 4 steps.
-VANTORIX_FORCE_INLINE void fillNoiseLuma8x8Single(int16_t* block, NoiseState& state,
+VANTORIX_INLINE void fillNoiseLuma8x8Single(int16_t* block, NoiseState& state,
                                                   const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
     noise_detail::fillNoise<noise_detail::kLuma8x8Single>(blocks, state, amplitudes);
 }
 
 // One 4-row x 8-column colour-difference block of a SingleStream frame; 1 step.
-VANTORIX_FORCE_INLINE void fillNoiseChroma8x4Single(int16_t* block, NoiseState& state,
+VANTORIX_INLINE void fillNoiseChroma8x4Single(int16_t* block, NoiseState& state,
                                                     const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
     noise_detail::fillNoise<noise_detail::kChroma8x4Single>(blocks, state, amplitudes);
 }
 
 // One 8x8 luma block; 8 steps.
-VANTORIX_FORCE_INLINE void fillNoiseLuma8x8(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE void fillNoiseLuma8x8(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
     noise_detail::fillNoise<noise_detail::kLuma8x8>(blocks, state, amplitudes);
 }
 
 // One 12x12 luma block; 8 steps.
-VANTORIX_FORCE_INLINE void fillNoiseLuma12x12(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE void fillNoiseLuma12x12(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
     noise_detail::fillNoise<noise_detail::kLuma12x12>(blocks, state, amplitudes);
 }
 
 // One 4x4 luma block; 8 steps (bytes 32-63 are generated, never placed).
-VANTORIX_FORCE_INLINE void fillNoiseLuma4x4(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE void fillNoiseLuma4x4(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
     noise_detail::fillNoise<noise_detail::kLuma4x4>(blocks, state, amplitudes);
 }
 
 // The C1 and C2 blocks of 4 rows x 8 columns; 4 steps.
-VANTORIX_FORCE_INLINE void fillNoiseChromaPair8x4(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
+VANTORIX_INLINE void fillNoiseChromaPair8x4(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
                                                   const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[2] = {c1Block, c2Block};
     noise_detail::fillNoise<noise_detail::kChromaPair8x4>(blocks, state, amplitudes);
 }
 
 // The C1 and C2 blocks of 6 rows x 12 columns; 4 steps.
-VANTORIX_FORCE_INLINE void fillNoiseChromaPair12x6(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
+VANTORIX_INLINE void fillNoiseChromaPair12x6(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
                                                    const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[2] = {c1Block, c2Block};
     noise_detail::fillNoise<noise_detail::kChromaPair12x6>(blocks, state, amplitudes);
 }
 
 // The C1 and C2 blocks of 2 rows x 4 columns; 4 steps.
-VANTORIX_FORCE_INLINE void fillNoiseChromaPair4x2(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
+VANTORIX_INLINE void fillNoiseChromaPair4x2(int16_t* c1Block, int16_t* c2Block, NoiseState& state,
                                                   const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[2] = {c1Block, c2Block};
     noise_detail::fillNoise<noise_detail::kChromaPair4x2>(blocks, state, amplitudes);
@@ -366,7 +370,7 @@ VANTORIX_FORCE_INLINE void fillNoiseChromaPair4x2(int16_t* c1Block, int16_t* c2B
 
 // A whole macroblock of 2x2 luma blocks (4 coefficients each) and 1-row x
 // 2-column colour-difference blocks (2 each); 12 steps.
-VANTORIX_FORCE_INLINE void fillNoiseMacroblock2x2(int16_t* luma0Block, int16_t* luma1Block, int16_t* c1Block,
+VANTORIX_INLINE void fillNoiseMacroblock2x2(int16_t* luma0Block, int16_t* luma1Block, int16_t* c1Block,
                                                   int16_t* c2Block, NoiseState& state,
                                                   const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[4] = {luma0Block, luma1Block, c1Block, c2Block};

@@ -1,6 +1,7 @@
 // The output steps of the inverse transforms: transform value to stored
 // sample. One definition each, shared by every transform and decode kernel;
 // the scalar and the 8-lane forms give the same sample for every float.
+// Raw SSE4.1 intrinsics on the transforms' own lane type (TransformLanes.h).
 //
 //   roundLuma(x)         Y  = clamp(trunc(x + 2048.5f), 0, 4095)
 //                        (halves round up: 0.5 -> 2049, -0.5 -> 2048)
@@ -25,22 +26,22 @@ namespace vantorix::decoder {
 
 namespace rounding_detail {
 
-VANTORIX_TRANSFORM_INLINE int32_t truncate(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
+VANTORIX_INLINE int32_t truncate(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
 
-VANTORIX_TRANSFORM_INLINE int32_t saturate16(int32_t i) { return i < -32768 ? -32768 : (i > 32767 ? 32767 : i); }
+VANTORIX_INLINE int32_t saturate16(int32_t i) { return i < -32768 ? -32768 : (i > 32767 ? 32767 : i); }
 
-VANTORIX_TRANSFORM_INLINE int32_t clampTo(int32_t i, int32_t low, int32_t high) {
+VANTORIX_INLINE int32_t clampTo(int32_t i, int32_t low, int32_t high) {
     return i < low ? low : (i > high ? high : i);
 }
 
 }  // namespace rounding_detail
 
-VANTORIX_TRANSFORM_INLINE uint16_t roundLuma(float x) {
+VANTORIX_INLINE uint16_t roundLuma(float x) {
     using namespace rounding_detail;
     return uint16_t(clampTo(saturate16(truncate(x + 2048.5f)), 0, 4095));
 }
 
-VANTORIX_TRANSFORM_INLINE int16_t roundChroma(float x) {
+VANTORIX_INLINE int16_t roundChroma(float x) {
     using namespace rounding_detail;
     const float magnitude = _mm_cvtss_f32(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_set_ss(x))) + 0.5f;
     int32_t i = truncate(magnitude);
@@ -50,7 +51,7 @@ VANTORIX_TRANSFORM_INLINE int16_t roundChroma(float x) {
 
 // Nearest integer, halves away from zero, with no float addition (x minus its
 // truncation is exact); then clamped to -2048 .. 2047.
-VANTORIX_TRANSFORM_INLINE int16_t roundChromaExact(float x) {
+VANTORIX_INLINE int16_t roundChromaExact(float x) {
     using namespace rounding_detail;
     if (!(x > -4096.0f && x < 4096.0f)) return x > 0.0f ? 2047 : -2048;  // beyond the clamp either way
     int32_t i = truncate(x);
@@ -61,7 +62,7 @@ VANTORIX_TRANSFORM_INLINE int16_t roundChromaExact(float x) {
 }
 
 // Eight samples at once: lanes 0-3 from lo, 4-7 from hi, as u16.
-VANTORIX_TRANSFORM_INLINE __m128i roundLuma(Float4 lo, Float4 hi) {
+VANTORIX_INLINE __m128i roundLuma(ButterflyLanes4 lo, ButterflyLanes4 hi) {
     const __m128 bias = _mm_set1_ps(2048.5f);
     const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(_mm_add_ps(lo.v, bias)),
                                            _mm_cvttps_epi32(_mm_add_ps(hi.v, bias)));
@@ -69,7 +70,7 @@ VANTORIX_TRANSFORM_INLINE __m128i roundLuma(Float4 lo, Float4 hi) {
 }
 
 // Eight samples at once: lanes 0-3 from lo, 4-7 from hi, as i16.
-VANTORIX_TRANSFORM_INLINE __m128i roundChroma(Float4 lo, Float4 hi) {
+VANTORIX_INLINE __m128i roundChroma(ButterflyLanes4 lo, ButterflyLanes4 hi) {
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 half = _mm_set1_ps(0.5f);
     // m = trunc(|x| + 0.5), then negated in lanes whose x has its sign bit set.

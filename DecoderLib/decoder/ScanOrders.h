@@ -131,8 +131,4 @@ inline constexpr std::array<uint8_t, 32> kScanZP4Eighth = {
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
 };
 
-// MultiStream12x6 at Full: every position lands on index 0 (the format
-// defines no transform or layout for these blocks).
-inline constexpr std::array<uint8_t, 72> kScanAllDc72 = {};
-
 }  // namespace vantorix::decoder

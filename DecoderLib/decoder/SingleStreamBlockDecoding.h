@@ -23,10 +23,10 @@
 
 #include <cstdint>
 
-#include "decoder/BlockDecoding.h"
+#include "decoder/BlockDecodingShared.h"
 #include "decoder/CodeTables.h"
-#include "decoder/ForceInline.h"
 #include "decoder/SingleStreamReader.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -34,7 +34,7 @@ namespace single_stream_detail {
 
 // The DC code and its value bits: false when the code is invalid or ends
 // past the stream, else true with value = dcPredictor + the difference.
-VANTORIX_FORCE_INLINE bool decodeDc(SingleStreamReader& reader, int32_t dcPredictor, int32_t& value) {
+VANTORIX_INLINE bool decodeDc(SingleStreamReader& reader, int32_t dcPredictor, int32_t& value) {
     reader.refill();
     const DcCodeEntry dc = lookupDcCode(static_cast<uint32_t>(reader.window >> 32), DcCodeTable.data());
     if (VANTORIX_UNLIKELY(dc.length == kInvalidCode)) return false;
@@ -56,7 +56,7 @@ VANTORIX_FORCE_INLINE bool decodeDc(SingleStreamReader& reader, int32_t dcPredic
 // chain that reaches 0x7fffffff reads as StreamOverrun too, as in the
 // multi-stream decoder.)
 template <int M, bool MayDrop>
-VANTORIX_FORCE_INLINE int32_t decodeBlockSingleStream(int16_t* block, const uint32_t* dequant,
+VANTORIX_INLINE int32_t decodeBlockSingleStream(int16_t* block, const uint32_t* dequant,
                                                       SingleStreamReader& reader, const uint8_t* scan,
                                                       int32_t dcPredictor) {
     static_assert(M == 64 || M == 32, "luma blocks have 64 positions, colour-difference blocks 32");
@@ -88,7 +88,7 @@ VANTORIX_FORCE_INLINE int32_t decodeBlockSingleStream(int16_t* block, const uint
 
 // DC-only luma form (Eighth): the DC as above, then AC symbols read and
 // dropped up to the EOB; nothing but block[0] is written.
-VANTORIX_FORCE_INLINE int32_t decodeDcOnlyBlockSingleStream(int16_t* block, const uint32_t* dequant,
+VANTORIX_INLINE int32_t decodeDcOnlyBlockSingleStream(int16_t* block, const uint32_t* dequant,
                                                             SingleStreamReader& reader, int32_t dcPredictor) {
     int32_t dcValue;
     if (VANTORIX_UNLIKELY(!single_stream_detail::decodeDc(reader, dcPredictor, dcValue))) return StreamOverrun;

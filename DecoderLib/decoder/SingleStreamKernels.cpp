@@ -13,9 +13,9 @@
 // they would hold if decoded on (past the end each would fail on its DC code,
 // as the read position only moves forward; after an invalid code nothing in
 // the stream can be trusted). The call then returns false without reading
-// the macroblock's side information or smoothing. So a failing call reads
-// no further than 14 bytes past the stream (well inside the 38 the host
-// keeps), a call that succeeds no further than 11.
+// the macroblock's side information or smoothing. So a failing call reads no
+// further past the stream than the failing code's refill, and every read stays
+// inside the slack that DecodeKernel (vantorix/Vantorix.h) asks of hosts.
 //
 // Members by scale (luma decode and output / colour-difference decode and
 // output / noise steps per macroblock / side information):
@@ -33,13 +33,13 @@
 
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
-#include "decoder/ForceInline.h"
 #include "decoder/InverseTransform.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/NoiseGenerator.h"
 #include "decoder/ScanOrders.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "decoder/SingleStreamReader.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -55,7 +55,7 @@ constexpr int kEighthChromaIndices[5] = {0, 4, 12, 20, 28};
 
 // The member's transforms of one block into its plane (strideBytes apart).
 template <DecodeScale Scale>
-VANTORIX_FORCE_INLINE void lumaToSamples(uint16_t* out, int32_t strideBytes, const int16_t* block) {
+VANTORIX_INLINE void lumaToSamples(uint16_t* out, int32_t strideBytes, const int16_t* block) {
     if constexpr (Scale == DecodeScale::Full) {
         inverseTransformSingle8x8(out, strideBytes, block);
     } else if constexpr (Scale == DecodeScale::Half) {
@@ -68,7 +68,7 @@ VANTORIX_FORCE_INLINE void lumaToSamples(uint16_t* out, int32_t strideBytes, con
 }
 
 template <DecodeScale Scale>
-VANTORIX_FORCE_INLINE void chromaToSamples(int16_t* out, int32_t strideBytes, const int16_t* block) {
+VANTORIX_INLINE void chromaToSamples(int16_t* out, int32_t strideBytes, const int16_t* block) {
     if constexpr (Scale == DecodeScale::Full || Scale == DecodeScale::Half) {
         inverseTransformSingle8x4(out, strideBytes, block);
     } else if constexpr (Scale == DecodeScale::Quarter) {
@@ -81,7 +81,7 @@ VANTORIX_FORCE_INLINE void chromaToSamples(int16_t* out, int32_t strideBytes, co
 // One block of the macroblock, unless an earlier one failed (then nothing is
 // read and the block keeps its noise fill); failed is set on failure.
 template <bool DcOnly>
-VANTORIX_FORCE_INLINE int32_t decodeLuma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
+VANTORIX_INLINE int32_t decodeLuma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
                                          int32_t predictor, bool& failed) {
     if (failed) return StreamOverrun;
     int32_t result;
@@ -96,7 +96,7 @@ VANTORIX_FORCE_INLINE int32_t decodeLuma(int16_t* block, const uint32_t* dequant
 
 // MayDrop: the scan is ZP4Eighth, whose dropped positions are tested.
 template <bool MayDrop>
-VANTORIX_FORCE_INLINE int32_t decodeChroma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
+VANTORIX_INLINE int32_t decodeChroma(int16_t* block, const uint32_t* dequant, SingleStreamReader& reader,
                                            const uint8_t* scan, int32_t predictor, bool& failed) {
     if (failed) return StreamOverrun;
     const int32_t result = decodeBlockSingleStream<kChromaCoefficients, MayDrop>(block, dequant, reader, scan, predictor);
@@ -121,7 +121,7 @@ struct JobView {
     size_t cStride;
 };
 
-VANTORIX_FORCE_INLINE JobView viewOf(const DecodeJob& job) {
+VANTORIX_INLINE JobView viewOf(const DecodeJob& job) {
     return {job.yPlane,        job.coefficients,    job.c1Plane,        job.c2Plane,
             job.sideInfo,      job.macroblocksPerRow, job.macroblockRows, job.sideInfoBits,
             job.sideInfoBytes, job.macroblockPitch,   job.yStride,        job.cStride};
@@ -133,7 +133,7 @@ VANTORIX_FORCE_INLINE JobView viewOf(const DecodeJob& job) {
 // the EOB that closed C2, so no refill happens for it. The refills are for
 // longer fields from a corrupt job record: they are consumed whole, keep
 // their low 32 bits, and no shift ever leaves the window.
-VANTORIX_FORCE_INLINE uint32_t takeSideInformation(SingleStreamReader& reader, unsigned bits) {
+VANTORIX_INLINE uint32_t takeSideInformation(SingleStreamReader& reader, unsigned bits) {
     while (VANTORIX_UNLIKELY(bits > 32)) {
         const unsigned skipped = bits - 32 < 16 ? bits - 32 : 16;
         reader.refill();
@@ -145,7 +145,7 @@ VANTORIX_FORCE_INLINE uint32_t takeSideInformation(SingleStreamReader& reader, u
 }
 
 // value little-endian in `bytes` bytes (bytes past the fourth are 0).
-VANTORIX_FORCE_INLINE void storeSideInformation(uint8_t* slot, uint32_t value, unsigned bytes) {
+VANTORIX_INLINE void storeSideInformation(uint8_t* slot, uint32_t value, unsigned bytes) {
     for (unsigned b = 0; b < bytes; ++b) slot[b] = static_cast<uint8_t>(b < 4 ? value >> (8 * b) : 0);
 }
 

@@ -11,16 +11,16 @@
 // Memory read: a refill happens only while fewer than 32 bits are valid and
 // loads the 8 bytes at streamBase + fillBit / 8, fillBit being less than 32
 // bits ahead of the next unread bit. Nothing is read before the first refill.
-// A kernel refills before every code, so while every code ends inside the
-// stream the loads stay within the 11 bytes after it (S to S + 10 for a
-// stream of S bytes); the host keeps that much readable.
+// A kernel refills before every code, and a code that ends past the stream
+// is the last one it reads, so the loads stay inside the SingleStream slack
+// of DecodeKernel (vantorix/Vantorix.h).
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 
-#include "decoder/BitReader.h"
-#include "decoder/ForceInline.h"
+#include "decoder/BlockDecodingShared.h"
+#include "services/Attributes.h"
 
 namespace vantorix::decoder {
 
@@ -32,11 +32,11 @@ struct SingleStreamReader {
     int32_t available;           // valid bits at the top of window, 0 to 64
 
     // Next unread bit.
-    VANTORIX_FORCE_INLINE uint64_t position() const { return fillBit - uint64_t(int64_t{available}); }
+    VANTORIX_INLINE uint64_t position() const { return fillBit - uint64_t(int64_t{available}); }
 
     // Before every code lookup: tops the window up to 57 or more valid bits
     // when fewer than 32 are left. The next unread bit does not move.
-    VANTORIX_FORCE_INLINE void refill() {
+    VANTORIX_INLINE void refill() {
         if (available < 32) {
             const unsigned k = static_cast<unsigned>(fillBit & 7);
             const uint64_t loaded = loadBigEndian64(streamBase + (fillBit >> 3)) << k;
@@ -50,7 +50,7 @@ struct SingleStreamReader {
     // to that: a refill leaves at least 32 valid bits before every code, no
     // code with its value bits is longer than 30, and an invalid code is
     // never consumed; so available never has to stop at 0.)
-    VANTORIX_FORCE_INLINE void consume(unsigned count) {
+    VANTORIX_INLINE void consume(unsigned count) {
         assert(static_cast<int32_t>(count) <= available);
         window <<= count;
         available -= static_cast<int32_t>(count);
@@ -58,7 +58,7 @@ struct SingleStreamReader {
 
     // The next count bits (0 to 32, at most available) as an unsigned value,
     // first bit most significant, consumed.
-    VANTORIX_FORCE_INLINE uint32_t take(unsigned count) {
+    VANTORIX_INLINE uint32_t take(unsigned count) {
         const uint32_t value = static_cast<uint32_t>((window >> 1) >> (63 - count));
         consume(count);
         return value;
@@ -67,14 +67,14 @@ struct SingleStreamReader {
     // After each consumed code: true when the code ended past the stream,
     // fillBit - available > limitBit (both positions are far below 2^63, so
     // the difference is exact as a signed value).
-    VANTORIX_FORCE_INLINE bool overran() const {
+    VANTORIX_INLINE bool overran() const {
         return static_cast<int64_t>(fillBit - limitBit) > static_cast<int64_t>(available);
     }
 };
 
 // A reader at the start of the stream of `size` bytes at bitstream + offset.
 // The end is formed in 64 bits, so any 32-bit size is a valid stream.
-VANTORIX_FORCE_INLINE SingleStreamReader startSingleStreamReader(const uint8_t* bitstream, uint32_t offset,
+VANTORIX_INLINE SingleStreamReader startSingleStreamReader(const uint8_t* bitstream, uint32_t offset,
                                                                  uint32_t size) {
     return {0, 0, 8 * uint64_t{size}, bitstream + offset, 0};
 }

@@ -36,10 +36,4 @@ inline constexpr std::array<int8_t, 64> StreamPartitionTable12x6Luma = partition
 // MultiStream12x6 colour difference: 0, 1-6, 7-30, 31.
 inline constexpr std::array<int8_t, 32> StreamPartitionTable12x6Chroma = partition_detail::byBands<32>(1, 7, 31);
 
-// MultiStream12x6 at Full decodes 72 positions per block with the two tables
-// above, which end at 64 and 32 entries. These are those tables continued in
-// their last stream to 72 entries, so that no position reads past a table.
-inline constexpr std::array<int8_t, 72> StreamPartitionTable12x6LumaFull = partition_detail::byBands<72>(3, 15, 63);
-inline constexpr std::array<int8_t, 72> StreamPartitionTable12x6ChromaFull = partition_detail::byBands<72>(1, 7, 31);
-
 }  // namespace vantorix::decoder

@@ -70,15 +70,4 @@ inline simd::Float8 kneeChroma(simd::Float8 x, const KneeCurveParams& c) {
     return mul(sub(q, c.chromaZero), sign);
 }
 
-// *out = luma form of each lane of *in. *in is read before *out is written,
-// so out may equal in.
-inline void applyKneeCurve(simd::Float8* out, const simd::Float8* in, const KneeCurveParams* curve) {
-    *out = kneeLuma(*in, *curve);
-}
-
-// *out = chroma form of each lane of *in; out may equal in.
-inline void applyKneeCurveChroma(simd::Float8* out, const simd::Float8* in, const KneeCurveParams* curve) {
-    *out = kneeChroma(*in, *curve);
-}
-
 }  // namespace vantorix::reconstruction

@@ -1,4 +1,6 @@
-// 16.16 fixed-point multiply of the decoder's dequantisation.
+// 16.16 fixed-point multiply: the one statement of the dequantisation rule,
+// which the decoder's coefficient store (decoder::dequantise) keeps the low 16
+// bits of.
 #pragma once
 
 #include <cstdint>

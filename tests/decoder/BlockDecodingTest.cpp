@@ -23,6 +23,7 @@ using P = CodingProfile;
 using S = DecodeScale;
 using C = BlockComponent;
 using DecodeFunction = test::BlockDecodeFunction;
+using test::bitPosition;
 
 // The luma and colour-difference members of a profile and scale.
 #define MEMBERS(profile, scale) \
@@ -42,7 +43,6 @@ struct Member {
 
 const std::vector<Member>& members() {
     static const std::vector<Member> list = [] {
-        const std::vector<uint8_t> allDc(72, 0);
         return std::vector<Member>{
             {"8x8 Full", P::MultiStream8x8, 0, MEMBERS(MultiStream8x8, 0), 64, tools::squareScan(8), 32, tools::pairScan(4)},
             {"8x8 Half", P::MultiStream8x8, 1, MEMBERS(MultiStream8x8, 1), 16, tools::squareScan(4), 8, tools::pairScan(2)},
@@ -52,7 +52,6 @@ const std::vector<Member>& members() {
             {"12x12 Half", P::MultiStream12x12, 1, MEMBERS(MultiStream12x12, 1), 64, tools::squareScan(8), 32, tools::pairScan(4)},
             {"12x12 Quarter", P::MultiStream12x12, 2, MEMBERS(MultiStream12x12, 2), 16, tools::squareScan(4), 8, tools::pairScan(2)},
             {"12x12 Eighth", P::MultiStream12x12, 3, MEMBERS(MultiStream12x12, 3), 4, tools::squareScan(2), 2, tools::pairScan(1)},
-            {"12x6 Full", P::MultiStream12x6, 0, MEMBERS(MultiStream12x6, 0), 72, allDc, 72, allDc},
             {"12x6 Half", P::MultiStream12x6, 1, MEMBERS(MultiStream12x6, 1), 64, tools::squareScanRowsSixSevenLast(), 32,
              tools::pairScan(4)},
             {"12x6 Quarter", P::MultiStream12x6, 2, MEMBERS(MultiStream12x6, 2), 16, tools::squareScan(4), 8, tools::pairScan(2)},
@@ -214,7 +213,7 @@ TEST(BlockDecoding, EveryMemberDecodesStructuredRandomJobs) {
         for (int trial = 0; trial < 6; ++trial) {
             const CodedJob job = encodeJob(profile, 30, sideInfoSizes[trial], random);
             const std::vector<uint32_t> lumaFactors = randomFactors(random), chromaFactors = randomFactors(random);
-            for (int scale = 0; scale < 4; ++scale) {
+            for (int scale = profile == P::MultiStream12x6 ? 1 : 0; scale < 4; ++scale) {
                 decodeAndCheck(job, member(profile, scale), lumaFactors, chromaFactors);
                 if (::testing::Test::HasFatalFailure()) return;
             }
@@ -725,7 +724,6 @@ TEST(BlockDecoding, MembersAgreeWithAPlainReadingOnSymbolSoups) {
     std::mt19937 random(17);
     for (int trial = 0; trial < 1200; ++trial) {
         const Member& m = members()[1 + random() % (members().size() - 1)];
-        if (m.profile == P::MultiStream12x6 && m.scale == 0) continue;  // no defined scan or partition
         const tools::BlockLayout layouts[2] = {tools::lumaBlockLayout(m.profile), tools::chromaBlockLayout(m.profile)};
         // Stream 0 shaped like blocks, streams 1 to 3 symbols only; some
         // absent, some cut short; random bytes after each.

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace vantorix::test::reference {
 
@@ -52,8 +51,10 @@ struct Codes {
 // Code 4 stands for the fixed pair.
 inline Pair weightsFor(unsigned code, const uint16_t weights[4]) { return code == 4 ? Pair{4, 8} : pairOf(weights, code); }
 
-inline void referenceSmooth(std::vector<uint16_t>& y, int stride, int bw, int bh, int R, int K, const Codes& codes,
-                     const uint16_t weights[4]) {
+// Smooths the R x K macroblocks of the plane at y (rows `stride` samples
+// apart) in place.
+inline void referenceSmooth(uint16_t* y, size_t stride, int bw, int bh, int R, int K, const Codes& codes,
+                            const uint16_t weights[4]) {
     const int mw = 2 * bw;
     auto at = [&](int row, int col) -> uint16_t& { return y[size_t(row) * stride + col]; };
     if (R > 1) {

@@ -15,14 +15,17 @@
 #include <utility>
 #include <vector>
 
-#include "decoder/EdgeSmoothing.h"
+#include "decoder/EdgeSmoothingMembers.h"
 #include "decoder/EdgeSmoothingReference.h"
 #include "support/GuardedBuffer.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {
 
 using test::GuardedBuffer;
+using test::PaddedOutput;
+using test::samePaddedOutput;
 using test::reference::Codes;
 using test::reference::referenceSmooth;
 
@@ -39,87 +42,89 @@ const Shape kShapes[] = {
 };
 
 // ---------------------------------------------------------------------------
-// A job against guard pages: the plane ends with the job's last sample (the
-// rows' padding columns hold sentinels), the side information with its last
-// macroblock's bytes.
+// A job against guard pages: the plane is a padded output whose area ends at
+// the job's last sample (sentinels beside every row), the side information
+// ends with its last macroblock's slot. The member reads `bytes` bytes per
+// macroblock; the job stores jobBytes (its sideInfoBytes, which sizes the
+// area), the same unless a case sets them apart.
 
-constexpr uint16_t kSentinel = 0xbeef;
+constexpr uint8_t kSentinel = 0xa5;
 
 class GuardedJob {
 public:
-    GuardedJob(const Shape& shape, int R, int K, int bytes, int pad = 5, int pitchPad = 2)
+    GuardedJob(const Shape& shape, int R, int K, int bytes, int pad = 3, int pitchPad = 2, int jobBytes = -1)
         : shape_(shape),
           R_(R),
           K_(K),
           bytes_(bytes),
-          stride_(K * 2 * shape.bw + pad),
+          jobBytes_(jobBytes < 0 ? bytes : jobBytes),
           pitch_(K + pitchPad),
-          plane_(sizeof(uint16_t) * std::max<size_t>(1, planeSamples())),
+          plane_(size_t(R * shape.bh), 2 * size_t(K * 2 * shape.bw), kSentinel, 2 * size_t(pad), 1, true),
           side_(std::max<size_t>(1, sideBytes())) {
         header_ = std::make_unique<FrameHeader>();
         std::memset(header_.get(), 0, sizeof(FrameHeader));
         std::memset(&job_, 0, sizeof job_);
         job_.yPlane = plane_.as<uint16_t>();
-        job_.sideInfo = bytes ? side_.data() : nullptr;
+        job_.sideInfo = jobBytes_ ? side_.data() : nullptr;
         job_.frameHeader = header_.get();
         job_.macroblocksPerRow = uint16_t(K);
         job_.macroblockRows = uint16_t(R);
-        job_.sideInfoBytes = uint8_t(bytes);
-        job_.sideInfoBits = uint8_t(8 * bytes);
+        job_.sideInfoBytes = uint8_t(jobBytes_);
+        job_.sideInfoBits = uint8_t(8 * jobBytes_);
         job_.macroblockPitch = uint16_t(pitch_);
-        job_.yStride = uint16_t(stride_);
+        job_.yStride = uint16_t(plane_.stride<uint16_t>());
         side_.fill(0);
-        for (size_t i = 0; i < planeSamples(); ++i) plane()[i] = kSentinel;
     }
 
-    size_t planeSamples() const {
-        return R_ * K_ == 0 ? 0 : size_t(R_ * shape_.bh - 1) * stride_ + size_t(K_ * 2 * shape_.bw);
-    }
-    size_t sideBytes() const { return R_ * K_ == 0 ? 0 : (size_t(R_ - 1) * pitch_ + K_) * bytes_; }
+    size_t sideBytes() const { return R_ * K_ == 0 ? 0 : (size_t(R_ - 1) * pitch_ + K_) * jobBytes_; }
 
-    uint16_t* plane() { return plane_.as<uint16_t>(); }
+    const PaddedOutput& plane() const { return plane_; }
     uint8_t* side() { return side_.data(); }
     uint16_t* weights() { return header_->edgeWeights.pair; }
     DecodeJob* job() { return &job_; }
     int width() const { return K_ * 2 * shape_.bw; }
     int height() const { return R_ * shape_.bh; }
-    uint16_t& at(int row, int col) { return plane()[size_t(row) * stride_ + col]; }
+    uint16_t& at(int row, int col) { return plane_.row<uint16_t>(size_t(row))[col]; }
 
-    // The plane as a vector with the full last row (padding as sentinels).
-    std::vector<uint16_t> snapshot() {
-        std::vector<uint16_t> v(size_t(height()) * stride_, kSentinel);
-        if (planeSamples() > 0) std::memcpy(v.data(), plane(), planeSamples() * 2);
+    // The job's samples, row by row, width() per row.
+    std::vector<uint16_t> snapshot() const {
+        std::vector<uint16_t> v(size_t(height()) * width());
+        for (int r = 0; r < height(); ++r)
+            std::memcpy(&v[size_t(r) * width()], plane_.row<uint16_t>(size_t(r)), 2 * size_t(width()));
         return v;
     }
 
-    // Whether the plane holds `want` (a snapshot-shaped vector).
-    bool holds(const std::vector<uint16_t>& want) {
-        return planeSamples() == 0 || std::memcmp(want.data(), plane(), planeSamples() * 2) == 0;
+    // What the member must leave: the plain statement over a copy, reading
+    // the codes only when the job stores the member's bytes.
+    std::unique_ptr<PaddedOutput> expected() const {
+        auto want = std::make_unique<PaddedOutput>(plane_.rows(), plane_.rowBytes(), kSentinel,
+                                                   (plane_.pitch() - plane_.rowBytes()) / 2, 1, true);
+        for (size_t r = 0; r < plane_.rows(); ++r)
+            std::memcpy(want->row<uint16_t>(r), plane_.row<uint16_t>(r), plane_.rowBytes());
+        const int codeBytes = jobBytes_ >= bytes_ ? bytes_ : 0;
+        const Codes codes{codeBytes, side_.data(), pitch_, shape_.bw, shape_.bh};
+        if (plane_.rows() > 0)
+            referenceSmooth(want->row<uint16_t>(0), want->stride<uint16_t>(), shape_.bw, shape_.bh, R_, K_, codes,
+                            header_->edgeWeights.pair);
+        return want;
     }
 
-    std::vector<uint16_t> expected() {
-        std::vector<uint16_t> v = snapshot();
-        const Codes codes{bytes_, side_.data(), pitch_, shape_.bw, shape_.bh};
-        referenceSmooth(v, stride_, shape_.bw, shape_.bh, R_, K_, codes, header_->edgeWeights.pair);
-        return v;
-    }
-
-    void run() { selectSmoothBlockEdges(shape_.shape, unsigned(bytes_))(&job_); }
+    void run() { test::kEdgeSmoothingMembers[int(shape_.shape)][bytes_](&job_); }
 
 private:
     Shape shape_;
-    int R_, K_, bytes_, stride_, pitch_;
-    GuardedBuffer plane_;
+    int R_, K_, bytes_, jobBytes_, pitch_;
+    PaddedOutput plane_;
     GuardedBuffer side_;
     std::unique_ptr<FrameHeader> header_;
     DecodeJob job_;
 };
 
-// Positions whose sample differs between two snapshots, as "row,col" text.
-std::vector<std::pair<int, int>> changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int stride) {
+// Positions whose sample differs between two snapshots.
+std::vector<std::pair<int, int>> changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, int width) {
     std::vector<std::pair<int, int>> out;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) out.push_back({int(i / size_t(stride)), int(i % size_t(stride))});
+        if (a[i] != b[i]) out.push_back({int(i / size_t(width)), int(i % size_t(width))});
     return out;
 }
 
@@ -155,9 +160,9 @@ TEST_P(EdgeSmoothingMember, MatchesStatementOnRandomJobs) {
                 const unsigned c = inRange ? rng() % (17 - 2 * s) : rng() % 256;
                 g.weights()[k] = uint16_t(c << 8 | s);
             }
-            const std::vector<uint16_t> want = g.expected();
+            const auto want = g.expected();
             g.run();
-            ASSERT_TRUE(g.holds(want))
+            ASSERT_TRUE(samePaddedOutput(g.plane(), *want, 2))
                 << shape().name << " bytes " << bytes() << " R " << size[0] << " K " << size[1] << " trial "
                 << trial;
             if (inRange) {
@@ -177,7 +182,7 @@ TEST_P(EdgeSmoothingMember, SingleRowJobIsUntouchedAndTwoRowsGetOneBoundary) {
         for (int k = 0; k < 4; ++k) g.weights()[k] = 0x0804;
         const std::vector<uint16_t> before = g.snapshot();
         g.run();
-        for (const auto& [row, col] : changed(before, g.snapshot(), 3 * 2 * shape().bw + 5)) {
+        for (const auto& [row, col] : changed(before, g.snapshot(), g.width())) {
             EXPECT_EQ(R, 2) << "row " << row << " col " << col;
             EXPECT_TRUE(row == shape().bh - 1 || row == shape().bh) << "row " << row;
         }
@@ -194,7 +199,7 @@ TEST_P(EdgeSmoothingMember, SingleColumnJobGetsOnlyHorizontalBoundaries) {
     g.run();
     const int bh = shape().bh;
     int count = 0;
-    for (const auto& [row, col] : changed(before, g.snapshot(), 2 * shape().bw + 5)) {
+    for (const auto& [row, col] : changed(before, g.snapshot(), g.width())) {
         ++count;
         EXPECT_TRUE(row == bh - 1 || row == bh || row == 2 * bh - 1 || row == 2 * bh) << row << "," << col;
     }
@@ -208,12 +213,34 @@ TEST_P(EdgeSmoothingMember, NullSideInformationSmoothsWithFixedWeights) {
     GuardedJob coded(shape(), 4, 3, bytes());
     GuardedJob fixed(shape(), 4, 3, 0);
     fillCheckerboard(coded, rng);
-    std::memcpy(fixed.plane(), coded.plane(), coded.planeSamples() * 2);
-    const std::vector<uint16_t> want = fixed.expected();
+    for (int r = 0; r < coded.height(); ++r)
+        for (int x = 0; x < coded.width(); ++x) fixed.at(r, x) = coded.at(r, x);
+    const auto want = fixed.expected();
     coded.job()->sideInfo = nullptr;
     coded.job()->frameHeader = nullptr;
     coded.run();
-    EXPECT_TRUE(coded.holds(want));
+    EXPECT_TRUE(samePaddedOutput(coded.plane(), *want, 2));
+}
+
+// The member comes from the frame header, the job's sideInfoBytes from the
+// job record: when they disagree the member reads nothing outside the job's
+// side-information area (which ends at a guard page). A job that stores fewer
+// bytes per macroblock than the member reads is smoothed with the fixed
+// weights, whatever its area holds; one that stores more is read through the
+// member's own n-byte slots, all inside the area.
+TEST_P(EdgeSmoothingMember, SideInformationTheJobDoesNotStoreIsNeverRead) {
+    std::mt19937 rng(13 + bytes());
+    for (int jobBytes = 0; jobBytes <= 3; ++jobBytes) {
+        if (jobBytes == bytes()) continue;
+        GuardedJob g(shape(), 4, 3, bytes(), 3, 2, jobBytes);
+        fillCheckerboard(g, rng);
+        for (size_t i = 0; i < g.sideBytes(); ++i) g.side()[i] = uint8_t(rng());
+        for (int k = 0; k < 4; ++k) g.weights()[k] = uint16_t((rng() % 9) | (rng() % 9) << 8);
+        const auto want = g.expected();
+        if (jobBytes < bytes()) g.job()->frameHeader = nullptr;  // the fixed weights need no header
+        g.run();
+        EXPECT_TRUE(samePaddedOutput(g.plane(), *want, 2)) << "job stores " << jobBytes << " bytes";
+    }
 }
 
 std::string memberName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
@@ -239,7 +266,7 @@ TEST(EdgeSmoothing, FixedTwoByTwoJobFiltersOnlyItsHorizontalBoundary) {
         for (int x = 0; x < 32; ++x) g.at(r, x) = uint16_t(rng() % 4096);
     const std::vector<uint16_t> before = g.snapshot();
     g.run();
-    const int stride = 32 + 5;
+    const int stride = 32;
     for (int r = 0; r < 16; ++r) {
         for (int x = 0; x < 32; ++x) {
             auto old = [&](int row) { return int(before[size_t(row * stride + x)]); };
@@ -296,17 +323,16 @@ TEST(EdgeSmoothing, EachCodeGovernsItsSegment) {
                 slot[1] = uint8_t(cc.value);
             }
             const std::vector<uint16_t> before = g.snapshot();
-            const std::vector<uint16_t> want = g.expected();
+            const auto want = g.expected();
             g.run();
             const Rect rect = cc.rect(shape.bw, shape.bh);
-            const int stride = 3 * 2 * shape.bw + 5;
-            const auto diff = changed(before, g.snapshot(), stride);
+            const auto diff = changed(before, g.snapshot(), g.width());
             const size_t area = size_t(rect.row1 - rect.row0 + 1) * size_t(rect.col1 - rect.col0 + 1);
             EXPECT_EQ(diff.size(), area) << shape.name << " code " << std::hex << cc.value;
             for (const auto& [row, col] : diff)
                 EXPECT_TRUE(row >= rect.row0 && row <= rect.row1 && col >= rect.col0 && col <= rect.col1)
                     << shape.name << " code " << std::hex << cc.value << std::dec << " at " << row << "," << col;
-            EXPECT_TRUE(g.holds(want));
+            EXPECT_TRUE(samePaddedOutput(g.plane(), *want, 2));
         }
     }
 }
@@ -336,7 +362,7 @@ TEST(EdgeSmoothing, CodesOfSkippedBoundariesHaveNoEffect) {
             set(1, 2, vertical);                                    // last macroblock of the inner row
             const std::vector<uint16_t> before = g.snapshot();
             g.run();
-            EXPECT_TRUE(changed(before, g.snapshot(), 3 * 2 * shape.bw + 5).empty()) << shape.name << " " << bytes;
+            EXPECT_TRUE(changed(before, g.snapshot(), g.width()).empty()) << shape.name << " " << bytes;
         }
     }
 }
@@ -364,18 +390,6 @@ TEST(EdgeSmoothing, OutOfRangeWeightsWrapInPassOneOnly) {
             }
         }
     }
-}
-
-TEST(EdgeSmoothing, SelectorIsTotal) {
-    for (int s = 0; s < 3; ++s)
-        for (unsigned b = 0; b < 3; ++b) {
-            EXPECT_EQ(selectSmoothBlockEdges(EdgeBlockShape(s), b), smoothBlockEdgesTable[s][b]);
-            EXPECT_NE(smoothBlockEdgesTable[s][b], nullptr);
-        }
-    EXPECT_EQ(smoothBlockEdgesTable[0][1], smoothBlockEdges8x8OneByte);
-    EXPECT_EQ(smoothBlockEdgesTable[2][2], smoothBlockEdges12x6TwoByte);
-    EXPECT_EQ(selectSmoothBlockEdges(EdgeBlockShape::Block12x12, 3), nullptr);
-    EXPECT_EQ(selectSmoothBlockEdges(EdgeBlockShape(3), 0), nullptr);
 }
 
 // Jobs on disjoint macroblock rows of one plane, smoothed on several threads
@@ -407,10 +421,11 @@ TEST(EdgeSmoothing, ConcurrentJobsOnDisjointRows) {
         return jobs;
     };
     std::vector<uint16_t> sequential = plane, concurrent = plane;
-    for (DecodeJob& job : jobsOver(sequential)) smoothBlockEdges8x8OneByte(&job);
+    const test::EdgeSmoothingMember member = test::kEdgeSmoothingMembers[0][1];
+    for (DecodeJob& job : jobsOver(sequential)) member(&job);
     std::vector<DecodeJob> jobs = jobsOver(concurrent);
     std::vector<std::thread> threads;
-    for (DecodeJob& job : jobs) threads.emplace_back([&job] { smoothBlockEdges8x8OneByte(&job); });
+    for (DecodeJob& job : jobs) threads.emplace_back([&job, member] { member(&job); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(sequential, concurrent);
 }

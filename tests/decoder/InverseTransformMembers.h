@@ -97,13 +97,19 @@ inline Rows rowsOf(const Member& m, std::pair<int, int> use) {
 
 // Expected samples, row by row (W_out x H_out).
 inline std::vector<int> expected(const Member& m, const int16_t* coeffs, Rows rows, int& width, int& height) {
+    // The single-stream prescales from their rules, not the module's tables.
+    std::vector<float> singleLuma(64), singleChroma(8);
+    for (int u = 0; u < 8; ++u) {
+        singleChroma[size_t(u)] = ref::singleStreamChromaPrescale(u);
+        for (int v = 0; v < 8; ++v) singleLuma[size_t(8 * u + v)] = ref::singleStreamLumaPrescale(u, v);
+    }
     const float* rowScale = nullptr;
     const float* columnScale = nullptr;
     bool perCoefficient = false;
     switch (m.scaling) {
         case Scaling::Rows: rowScale = rows.h, columnScale = rows.v; break;
-        case Scaling::SingleMatrix: rowScale = &singleStreamPrescale[0][0], perCoefficient = true; break;
-        case Scaling::SingleChroma: rowScale = singleStreamChromaPrescale; break;
+        case Scaling::SingleMatrix: rowScale = singleLuma.data(), perCoefficient = true; break;
+        case Scaling::SingleChroma: rowScale = singleChroma.data(); break;
         case Scaling::None: break;
     }
     const std::vector<float> values =

@@ -1,10 +1,14 @@
 // Plain scalar statement of the inverse transforms, written for the tests
 // from the transform definitions alone (it shares no code with the module):
-// one float operation per step in the written order, two passes by loops.
+// one float operation per step in the written order, two passes by loops;
+// the prescale tables from their rules; and the transform of every decode
+// kernel's blocks, for the kernel tests.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace vantorix::test::reference {
@@ -263,6 +267,158 @@ inline int roundChroma(float x) {
 inline int roundChromaExact(float x) {
     double r = std::round(double(x));
     return int(r < -2048 ? -2048 : (r > 2047 ? 2047 : r));
+}
+
+// ---------------------------------------------------------------------------
+// Prescales, from their rules (double precision, rounded once to float).
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Prescale P_M[k] of the M-point butterfly.
+inline double butterflyPrescale(int M, int k) {
+    switch (M) {
+        case 8: return k == 0 ? 1.0 / std::sqrt(8.0) : std::cos(k * kPi / 16.0) / 2.0;
+        case 4: return k == 1 ? std::sin(kPi / 8.0) : (k == 3 ? std::cos(kPi / 8.0) : 0.5);
+        case 2: return 1.0 / std::sqrt(2.0);
+        case 1: return 1.0;
+        case 12: return k == 0 ? 1.0 / (2.0 * std::sqrt(12.0)) : std::sqrt(2.0 / 12.0) / (2.0 * std::cos(k * kPi / 24.0));
+        case 6: return k == 0 ? 1.0 / (2.0 * std::sqrt(6.0)) : std::sqrt(2.0 / 6.0) / (2.0 * std::cos(k * kPi / 12.0));
+    }
+    throw std::invalid_argument("no butterfly of this many points");
+}
+
+// Coded samples N and output samples M along one direction of a multi-stream
+// block: luma or colour difference, horizontal or vertical, [profile][scale].
+struct ScaleRule {
+    int N[4];
+    int M[4][4];
+};
+
+inline const ScaleRule& scaleRule(bool luma, bool horizontal) {
+    static const ScaleRule rules[2][2] = {
+        // colour difference: vertical, horizontal
+        {{{0, 4, 6, 6}, {{}, {4, 2, 1, 1}, {6, 4, 2, 1}, {6, 4, 2, 1}}},
+         {{0, 8, 12, 12}, {{}, {8, 4, 2, 2}, {12, 8, 4, 2}, {12, 8, 4, 2}}}},
+        // luma: vertical, horizontal
+        {{{0, 8, 12, 6}, {{}, {8, 4, 2, 1}, {12, 8, 4, 2}, {6, 8, 4, 2}}},
+         {{0, 8, 12, 12}, {{}, {8, 4, 2, 1}, {12, 8, 4, 2}, {12, 8, 4, 2}}}},
+    };
+    return rules[luma ? 1 : 0][horizontal ? 1 : 0];
+}
+
+// Row [profile][scale] of a TransformScaleTable table: P_M[k] sqrt(M / N)
+// times the luma taper where M differs from N, 0 past M; all 1.0 for
+// profile 0.
+inline std::array<float, 12> scaleRow(bool luma, bool horizontal, int profile, int scale) {
+    std::array<float, 12> row{};
+    if (profile == 0) {
+        row.fill(1.0f);
+        return row;
+    }
+    const ScaleRule& rule = scaleRule(luma, horizontal);
+    const int N = rule.N[profile], M = rule.M[profile][scale];
+    for (int k = 0; k < M; ++k) {
+        double taper = 1.0;
+        if (luma && M != N) {
+            if (M == 4 && k == 3) taper = 0.75;
+            if (M == 8 && k == 6) taper = 0.875;
+            if (M == 8 && k == 7) taper = 0.625;
+        }
+        row[size_t(k)] = float(butterflyPrescale(M, k) * std::sqrt(double(M) / N) * taper);
+    }
+    return row;
+}
+
+// The SingleStream prescales: the 8x8 luma factor of (u, v) is the product
+// of the two float P8 values (0.125 exactly where both are DC or 4), the
+// chroma factor of u the float P8 value halved.
+inline float singleStreamLumaPrescale(int u, int v) {
+    const bool dcPair = (u == 0 || u == 4) && (v == 0 || v == 4);
+    return dcPair ? 0.125f : float(butterflyPrescale(8, u)) * float(butterflyPrescale(8, v));
+}
+inline float singleStreamChromaPrescale(int u) { return float(butterflyPrescale(8, u)) / 2.0f; }
+
+// ---------------------------------------------------------------------------
+// The samples of a decode kernel's blocks, row by row (width x height), from
+// the block's coefficients (index u * H + v).
+
+struct BlockSamples {
+    int width = 0, height = 0;
+    std::vector<int> samples;
+};
+
+inline Pass passOf(int points, bool vertical) {
+    switch (points) {
+        case 12: return Pass::B12;
+        case 8: return Pass::B8;
+        case 6: return Pass::B6;
+        case 4: return Pass::B4;
+        case 2: return Pass::B2;
+        case 1: if (vertical) return Pass::Point; break;
+    }
+    throw std::invalid_argument("no pass of this many points");
+}
+
+// A multi-stream block of U horizontal by H vertical frequencies at the
+// kernel's (profile, scale): the butterflies of those sizes, the scale rows
+// of the rule. (MultiStream8x8 at Eighth has its own forms, not this.)
+inline BlockSamples multiStreamSamples(const int16_t* coeffs, int U, int H, bool luma, int profile, int scale) {
+    const std::array<float, 12> h = scaleRow(luma, true, profile, scale);
+    const std::array<float, 12> v = scaleRow(luma, false, profile, scale);
+    BlockSamples out;
+    const std::vector<float> values = twoPass(coeffs, U, H, passOf(U, false), passOf(H, true), h.data(), false,
+                                              v.data(), out.width, out.height);
+    for (float x : values) out.samples.push_back(luma ? roundLuma(x) : roundChroma(x));
+    return out;
+}
+
+// A SingleStream luma block (64 coefficients, index 8u + v) at a scale.
+inline BlockSamples singleStreamLumaSamples(const int16_t* coeffs, int scale) {
+    BlockSamples out;
+    if (scale == 3) {
+        const float t = float(coeffs[0]) * 0.125f + 2048.5f;
+        out.width = out.height = 1;
+        out.samples.push_back(t > 4095.0f ? 4095 : int(std::trunc(t < 0.0f ? 0.0f : t)));
+        return out;
+    }
+    std::vector<float> prescale(64);
+    for (int u = 0; u < 8; ++u)
+        for (int v = 0; v < 8; ++v) prescale[size_t(8 * u + v)] = singleStreamLumaPrescale(u, v);
+    const Pass rows[3] = {Pass::B8, Pass::R8To4, Pass::R8To2First};
+    const Pass columns[3] = {Pass::B8, Pass::R8To4, Pass::R8To2Second};
+    const std::vector<float> values = twoPass(coeffs, 8, 8, rows[scale], columns[scale],
+                                              scale == 0 ? prescale.data() : nullptr, true, nullptr, out.width,
+                                              out.height);
+    for (float x : values) out.samples.push_back(roundLuma(x));
+    return out;
+}
+
+// A SingleStream colour-difference block (32 coefficients, index 4u + v).
+inline BlockSamples singleStreamChromaSamples(const int16_t* coeffs, int scale) {
+    BlockSamples out;
+    if (scale == 3) {
+        // The means over the two 4x4 halves, from F_u = coeffs[4u].
+        const float f0 = coeffs[0], f1 = coeffs[4], f3 = coeffs[12], f5 = coeffs[20], f7 = coeffs[28];
+        const float dc = f0 * 0.17677669f;
+        const float k3 = 0.112497024f * 0.5f;
+        float inner = f3 * k3;
+        inner = inner + f7 * 0.031862225f;
+        float s = f5 * 0.037584055f;
+        s = s - inner;
+        s = s + f1 * 0.16018221f;
+        out.width = 2;
+        out.height = 1;
+        out.samples = {roundChromaExact(s + dc), roundChromaExact(dc - s)};
+        return out;
+    }
+    std::vector<float> prescale(8);
+    for (int u = 0; u < 8; ++u) prescale[size_t(u)] = singleStreamChromaPrescale(u);
+    const bool reduced = scale == 2;
+    const std::vector<float> values =
+        twoPass(coeffs, 8, 4, reduced ? Pass::R8To4 : Pass::B8, reduced ? Pass::R4To2 : Pass::B4Rotation,
+                reduced ? nullptr : prescale.data(), false, nullptr, out.width, out.height);
+    for (float x : values) out.samples.push_back(roundChroma(x));
+    return out;
 }
 
 }  // namespace vantorix::test::reference

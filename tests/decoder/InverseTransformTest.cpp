@@ -1,6 +1,6 @@
 // Every inverse transform against the plain scalar statement of its steps,
-// bit for bit, on structured random blocks, with guard pages behind the
-// coefficients and the output and sentinels beside every output row; plus
+// bit for bit, on structured random blocks, with guard pages beside the
+// coefficients and the output a padded output (sentinels around every row); plus
 // the orthonormality cases, the coefficients the reduced forms must ignore
 // and the rounding edges of the output steps.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -18,6 +19,7 @@
 #include "decoder/InverseTransformMembers.h"
 #include "decoder/SampleRounding.h"
 #include "support/GuardedBuffer.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {
@@ -27,6 +29,8 @@ using test::expected;
 using test::GuardedBuffer;
 using test::Member;
 using test::members;
+using test::PaddedOutput;
+using test::samePaddedOutput;
 using test::Rows;
 using test::rowsOf;
 using test::Scaling;
@@ -67,44 +71,46 @@ void fill(Pattern pattern, int16_t* c, int U, int H, std::mt19937& rng) {
     }
 }
 
-// Output and coefficient buffers against guard pages, both ending at one
-// (AgainstEnd: the last output sample is the last accessible byte) or both
-// starting after one (AgainstStart). Rows are 3 samples wider than the block
-// so the sentinels there show a write beyond the row.
+// The coefficients against a guard page, after (AgainstEnd) or before
+// (AgainstStart) them; the output a padded output with 3 sentinel samples
+// beside every row, its area ending at the last sample (AgainstEnd) or with
+// sentinel rows below too.
+constexpr size_t kPadBytes = 6;
+
 class GuardedBlock {
 public:
     GuardedBlock(const Member& m, int width, int height, GuardedBuffer::Placement placement)
         : luma_(m.luma),
           width_(width),
           height_(height),
-          stride_(width + 3),
-          out_(sizeof(uint16_t) * size_t((height - 1) * stride_ + width), placement),
+          againstEnd_(placement == GuardedBuffer::Placement::AgainstEnd),
+          out_(newOutput()),
           coeffs_(sizeof(int16_t) * size_t(m.U * m.H), placement) {}
 
     int16_t* coefficients() { return coeffs_.as<int16_t>(); }
-    void* out() { return out_.data(); }
-    size_t outBytes() const { return out_.size(); }
-    int32_t strideBytes() const { return int32_t(sizeof(uint16_t)) * stride_; }
+    void* out() { return out_->data(); }
+    int32_t strideBytes() const { return int32_t(out_->pitch()); }
+    // The output's samples, row by row.
+    std::string image() const { return out_->image(); }
 
-    void clear() {
-        for (size_t i = 0; i < out_.size() / 2; ++i) out_.as<uint16_t>()[i] = kSentinel;
-    }
+    void clear() { out_->reset(); }
 
-    // The whole output area as it must look: the samples, sentinels around.
-    bool matches(const std::vector<int>& samples) {
-        std::vector<uint16_t> want(out_.size() / 2, kSentinel);
+    // The output holds exactly `samples`, sentinels around.
+    ::testing::AssertionResult matches(const std::vector<int>& samples) {
+        const std::unique_ptr<PaddedOutput> want = newOutput();
         for (int r = 0; r < height_; ++r)
-            for (int x = 0; x < width_; ++x) want[size_t(r * stride_ + x)] = uint16_t(samples[size_t(r * width_ + x)]);
-        return std::memcmp(want.data(), out_.data(), out_.size()) == 0;
+            for (int x = 0; x < width_; ++x)
+                want->row<uint16_t>(size_t(r))[x] = uint16_t(samples[size_t(r * width_ + x)]);
+        return samePaddedOutput(*out_, *want, 2);
     }
 
     std::string describe(const std::vector<int>& samples) {
         std::string s;
-        const auto* got = out_.as<uint16_t>();
         for (int r = 0; r < height_; ++r) {
             for (int x = 0; x < width_; ++x) {
-                const int g = luma_ ? int(got[r * stride_ + x]) : int(int16_t(got[r * stride_ + x]));
-                s += std::to_string(g) + "/" + std::to_string(samples[size_t(r * width_ + x)]) + " ";
+                const uint16_t got = out_->row<uint16_t>(size_t(r))[x];
+                s += std::to_string(luma_ ? int(got) : int(int16_t(got))) + "/" +
+                     std::to_string(samples[size_t(r * width_ + x)]) + " ";
             }
             s += "\n";
         }
@@ -112,9 +118,14 @@ public:
     }
 
 private:
+    std::unique_ptr<PaddedOutput> newOutput() const {
+        return std::make_unique<PaddedOutput>(size_t(height_), 2 * size_t(width_), 0xa5, kPadBytes, 1, againstEnd_);
+    }
+
     bool luma_;
-    int width_, height_, stride_;
-    GuardedBuffer out_;
+    int width_, height_;
+    bool againstEnd_;
+    std::unique_ptr<PaddedOutput> out_;
     GuardedBuffer coeffs_;
 };
 
@@ -154,8 +165,8 @@ protected:
         const std::vector<int> want = expected(m, g.coefficients(), rows, w, h);
         g.clear();
         m.run(g.out(), g.strideBytes(), g.coefficients(), rows.h, rows.v);
-        if (g.matches(want)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got/expected:\n" << g.describe(want);
+        if (auto same = g.matches(want); !same) return same << "\ngot/expected:\n" << g.describe(want);
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -263,14 +274,13 @@ TEST(InverseTransform, ReducedFormsIgnoreFrequenciesThatAverageToZero) {
             for (int i = 0; i < m.U * m.H; ++i) a.coefficients()[i] = int16_t(value(rng) / 8);
             a.clear();
             m.run(a.out(), a.strideBytes(), a.coefficients(), nullptr, nullptr);
-            const std::vector<uint8_t> first(static_cast<uint8_t*>(a.out()),
-                                             static_cast<uint8_t*>(a.out()) + a.outBytes());
+            const std::string first = a.image();
             for (int u = 0; u < m.U; ++u)
                 for (int v = 0; v < m.H; ++v)
                     if (!m.reads(u, v)) a.coefficients()[u * m.H + v] = int16_t(value(rng));
             a.clear();
             m.run(a.out(), a.strideBytes(), a.coefficients(), nullptr, nullptr);
-            ASSERT_EQ(0, std::memcmp(first.data(), a.out(), first.size())) << m.name;
+            ASSERT_EQ(first, a.image()) << m.name;
         }
     }
     EXPECT_EQ(reducedForms, 3);
@@ -409,8 +419,8 @@ TEST(SampleRounding, VectorFormsMatchScalarStatement) {
     for (float f : {0.49999997f, -0.49999997f, 32767.0f, -32768.0f, 1e6f, -1e6f, -0.0f}) values.push_back(f);
     while (values.size() % 8) values.push_back(0.0f);
     for (size_t i = 0; i < values.size(); i += 8) {
-        const Float4 lo(_mm_loadu_ps(&values[i]));
-        const Float4 hi(_mm_loadu_ps(&values[i + 4]));
+        const ButterflyLanes4 lo(_mm_loadu_ps(&values[i]));
+        const ButterflyLanes4 hi(_mm_loadu_ps(&values[i + 4]));
         alignas(16) uint16_t luma[8];
         alignas(16) int16_t chroma[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(luma), roundLuma(lo, hi));

@@ -6,7 +6,9 @@
 // bytes a host keeps; then the edge cases of the driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamWriter.h"
 #include "support/GuardedStreams.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {
@@ -72,27 +75,51 @@ Frame randomFrame(std::mt19937_64& random, CodingProfile profile, int scale, int
     return frame;
 }
 
-// Everything a kernel call may write, each inside sentinels against a guard
-// page, for K x R macroblocks at macroblock pitch K + 1.
+// Everything a kernel call may write, each a padded output (sentinels around
+// the image, a guard page after), for K x R macroblocks at macroblock pitch
+// K + 1: the three planes, and the coefficient slots and side-information
+// slots as one-row images.
+constexpr uint8_t kSentinelByte = 0xa5;
+constexpr size_t kPad = 32, kPadRows = 2;
+
+std::unique_ptr<test::PaddedOutput> padded(size_t rows, size_t rowBytes) {
+    return std::make_unique<test::PaddedOutput>(rows, rowBytes, kSentinelByte, kPad, kPadRows);
+}
+
+// An output of the same shape as `shape` holding `image` (rows of rowBytes
+// bytes, tightly packed; sentinels where image is shorter).
+template <class T>
+std::unique_ptr<test::PaddedOutput> holding(const test::PaddedOutput& shape, const std::vector<T>& image) {
+    auto out = padded(shape.rows(), shape.rowBytes());
+    const size_t bytes = image.size() * sizeof(T);
+    for (size_t r = 0; r < shape.rows() && r * shape.rowBytes() < bytes; ++r)
+        std::memcpy(out->data() + r * out->pitch(), reinterpret_cast<const uint8_t*>(image.data()) + r * shape.rowBytes(),
+                    std::min(shape.rowBytes(), bytes - r * shape.rowBytes()));
+    return out;
+}
+
+// True when `out` holds only sentinels.
+::testing::AssertionResult untouched(const test::PaddedOutput& out) {
+    return test::samePaddedOutput(out, *padded(out.rows(), out.rowBytes()));
+}
+
 struct Outputs {
-    GuardedPlane<uint16_t> y;
-    GuardedPlane<int16_t> c1, c2;
-    std::unique_ptr<test::GuardedBuffer> coefficients, sideInfo;
+    std::unique_ptr<test::PaddedOutput> y, c1, c2, coefficients, sideInfo;
     int pitch;
 
     Outputs(const MemberSpec& spec, int perRow, int rows, int sideInfoBytes)
-        : y(perRow * 2 * spec.lumaWidth, rows * spec.lumaRows),
-          c1(perRow * spec.chromaWidth, rows * spec.chromaRows),
-          c2(perRow * spec.chromaWidth, rows * spec.chromaRows),
-          pitch(perRow + 1) {
-        coefficients = std::make_unique<test::GuardedBuffer>(2 * size_t(pitch) * rows * spec.slotEntries() + 64);
-        sideInfo = std::make_unique<test::GuardedBuffer>(size_t(pitch) * rows * sideInfoBytes + 16);
-        coefficients->fill(kSentinelByte);
-        sideInfo->fill(kSentinelByte);
-    }
+        : y(padded(size_t(rows * spec.lumaRows), 2 * size_t(perRow * 2 * spec.lumaWidth))),
+          c1(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth))),
+          c2(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth))),
+          coefficients(padded(1, 2 * size_t(perRow + 1) * rows * spec.slotEntries())),
+          sideInfo(padded(1, size_t(perRow + 1) * rows * sideInfoBytes)),
+          pitch(perRow + 1) {}
 
-    int16_t* coefficientSlots() { return coefficients->as<int16_t>() + 16; }
-    uint8_t* sideInfoSlots() { return sideInfo->data() + 8; }
+    uint16_t* yPlane() { return y->as<uint16_t>(); }
+    int16_t* c1Plane() { return c1->as<int16_t>(); }
+    int16_t* c2Plane() { return c2->as<int16_t>(); }
+    int16_t* coefficientSlots() { return coefficients->as<int16_t>(); }
+    uint8_t* sideInfoSlots() { return sideInfo->data(); }
 };
 
 DecodeJob jobFor(Outputs& out, const FrameHeader& header, const test::GuardedStreams& streams, const CodedJob& coded,
@@ -100,12 +127,12 @@ DecodeJob jobFor(Outputs& out, const FrameHeader& header, const test::GuardedStr
     DecodeJob job;
     std::memset(&job, 0x5c, sizeof job);  // host data the kernel must not need
     if (pixels) {
-        job.yPlane = out.y.origin();
+        job.yPlane = out.yPlane();
     } else {
         job.coefficients = out.coefficientSlots();
     }
-    job.c1Plane = out.c1.origin();
-    job.c2Plane = out.c2.origin();
+    job.c1Plane = out.c1Plane();
+    job.c2Plane = out.c2Plane();
     job.sideInfo = out.sideInfoSlots();
     job.frameHeader = &header;
     job.noiseState = seed;
@@ -118,8 +145,8 @@ DecodeJob jobFor(Outputs& out, const FrameHeader& header, const test::GuardedStr
     job.sideInfoBits = uint8_t(coded.sideInfoBits);
     job.sideInfoBytes = uint8_t((coded.sideInfoBits + 7) / 8);
     job.macroblockPitch = uint16_t(out.pitch);
-    job.yStride = uint16_t(out.y.stride);
-    job.cStride = uint16_t(out.c1.stride);
+    job.yStride = uint16_t(out.y->stride<uint16_t>());
+    job.cStride = uint16_t(out.c1->stride<int16_t>());
     return job;
 }
 
@@ -146,30 +173,31 @@ DecodeConstants unitConstants() {
 void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberSpec& spec, const CodedJob& coded, bool pixels,
                    const char* what) {
     if (pixels) {
-        EXPECT_TRUE(out.y.equals(out.y.expected(want.y))) << what << ": Y";
-        EXPECT_TRUE(out.c1.equals(out.c1.expected(want.c1))) << what << ": C1";
-        EXPECT_TRUE(out.c2.equals(out.c2.expected(want.c2))) << what << ": C2";
+        EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << what << ": Y";
+        EXPECT_TRUE(test::samePaddedOutput(*out.c1, *holding(*out.c1, want.c1), 2)) << what << ": C1";
+        EXPECT_TRUE(test::samePaddedOutput(*out.c2, *holding(*out.c2, want.c2), 2)) << what << ": C2";
+        EXPECT_TRUE(untouched(*out.coefficients)) << what << ": coefficients";
     } else {
-        std::vector<int16_t> all(out.coefficients->size() / 2);
-        std::memset(all.data(), kSentinelByte, out.coefficients->size());
+        std::vector<int16_t> all(out.coefficients->rowBytes() / 2, int16_t(kSentinelByte * 0x101));
         for (int j = 0; j < coded.rows; ++j)
             for (int m = 0; m < coded.perRow; ++m)
-                std::memcpy(&all[16 + (size_t(j) * out.pitch + m) * spec.slotEntries()],
+                std::memcpy(&all[(size_t(j) * out.pitch + m) * spec.slotEntries()],
                             &want.coefficients[(size_t(j) * coded.perRow + m) * spec.slotEntries()],
                             2 * size_t(spec.slotEntries()));
-        for (size_t i = 0; i < all.size(); ++i)
-            ASSERT_EQ(out.coefficients->as<int16_t>()[i], all[i]) << what << ": coefficient entry " << int(i) - 16;
+        EXPECT_TRUE(test::samePaddedOutput(*out.coefficients, *holding(*out.coefficients, all), 2))
+            << what << ": coefficient entries";
         // Planes untouched.
-        EXPECT_TRUE(out.c1.equals(out.c1.expected(std::vector<int16_t>(out.c1.entries(), int16_t(0xa5a5)))));
+        EXPECT_TRUE(untouched(*out.c1)) << what << ": C1";
+        EXPECT_TRUE(untouched(*out.c2)) << what << ": C2";
     }
     const int bytes = (coded.sideInfoBits + 7) / 8;
-    std::vector<uint8_t> side(out.sideInfo->size(), kSentinelByte);
+    std::vector<uint8_t> side(out.sideInfo->rowBytes(), kSentinelByte);
     if (!want.sideInfo.empty())
         for (int j = 0; j < coded.rows; ++j)
             for (int m = 0; m < coded.perRow; ++m)
-                std::memcpy(&side[8 + (size_t(j) * out.pitch + m) * bytes],
+                std::memcpy(&side[(size_t(j) * out.pitch + m) * bytes],
                             &want.sideInfo[(size_t(j) * coded.perRow + m) * bytes], bytes);
-    EXPECT_EQ(std::memcmp(out.sideInfo->data(), side.data(), side.size()), 0) << what << ": side information";
+    EXPECT_TRUE(test::samePaddedOutput(*out.sideInfo, *holding(*out.sideInfo, side))) << what << ": side information";
 }
 
 class MultiStreamKernels : public testing::TestWithParam<Case> {};
@@ -246,10 +274,9 @@ TEST(MultiStreamKernelEdges, EmptyJobsReadOnlyThePrimingBytes) {
             const NoiseState want = advanced(seed, 1);
             EXPECT_EQ(job.noiseState.s0, want.s0);
             EXPECT_EQ(job.noiseState.s1, want.s1);
-            std::vector<uint8_t> untouched(out.coefficients->size(), kSentinelByte);
-            EXPECT_EQ(std::memcmp(out.coefficients->data(), untouched.data(), untouched.size()), 0);
-            EXPECT_EQ(std::memcmp(out.sideInfo->data(), untouched.data(), out.sideInfo->size()), 0);
-            EXPECT_TRUE(out.y.equals(out.y.expected(std::vector<uint16_t>(out.y.entries(), 0xa5a5))));
+            EXPECT_TRUE(untouched(*out.coefficients));
+            EXPECT_TRUE(untouched(*out.sideInfo));
+            EXPECT_TRUE(untouched(*out.y));
         }
 }
 
@@ -282,8 +309,7 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
         nullJob.sideInfo = nullptr;
         ASSERT_TRUE(kernel(&nullJob, &frame.constants, streams.base()));
         EXPECT_EQ(nullJob.noiseState.s0, job.noiseState.s0);
-        std::vector<uint8_t> untouched(bare.sideInfo->size(), kSentinelByte);
-        EXPECT_EQ(std::memcmp(bare.sideInfo->data(), untouched.data(), untouched.size()), 0);
+        EXPECT_TRUE(untouched(*bare.sideInfo));
         if (pixels) {
             // Smoothed with the fixed weights instead of the codes: what the
             // column-0 member gives for the same streams.
@@ -293,11 +319,56 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
             levelZero.codingFlags &= uint16_t(~0x6u);
             ASSERT_TRUE(selectDecodeKernel(2, DecodeScale::Full, &levelZero)(&fixedJob, &frame.constants,
                                                                                streams.base()));
-            EXPECT_EQ(std::memcmp(bare.y.memory->data(), fixed.y.memory->data(), bare.y.bytes()), 0);
-            EXPECT_EQ(std::memcmp(bare.c2.memory->data(), fixed.c2.memory->data(), bare.c2.bytes()), 0);
+            EXPECT_TRUE(test::samePaddedOutput(*bare.y, *fixed.y, 2));
+            EXPECT_TRUE(test::samePaddedOutput(*bare.c2, *fixed.c2, 2));
         } else {
-            EXPECT_EQ(std::memcmp(bare.coefficients->data(), out.coefficients->data(), out.coefficients->size()), 0);
+            EXPECT_TRUE(test::samePaddedOutput(*bare.coefficients, *out.coefficients, 2));
         }
+    }
+}
+
+// The header's sideInfoLevel picks the smoothing member, the job's
+// sideInfoBits and sideInfoBytes what is read and stored: host records that
+// disagree. The side-information area holds exactly the job's slots and ends
+// at a guard page. A job that stores fewer bytes per macroblock than the
+// member reads is smoothed with the fixed weights (nothing read back from the
+// area); one that stores more is smoothed from the member's own n-byte slots.
+TEST(MultiStreamKernelEdges, HeaderAndJobDisagreeOnTheSideInformationSize) {
+    struct Disagreement {
+        CodingProfile profile;
+        int headerLevel;  // sideInfoLevel of the header: the member's column
+        int jobBits;      // what the job carries
+    };
+    const Disagreement cases[] = {
+        {P::MultiStream8x8, 3, 8},   {P::MultiStream8x8, 3, 4},   {P::MultiStream8x8, 3, 0},
+        {P::MultiStream8x8, 1, 0},   {P::MultiStream8x8, 1, 12},  {P::MultiStream8x8, 2, 24},
+        {P::MultiStream12x12, 2, 8}, {P::MultiStream12x12, 1, 16}, {P::MultiStream12x12, 1, 24},
+    };
+    std::mt19937_64 random(17);
+    for (const Disagreement& d : cases) {
+        const MemberSpec& spec = memberSpec(d.profile, 0);
+        const Frame frame = randomFrame(random, d.profile, 0, d.headerLevel, true);
+        const int column = (sideInfoBitsFor(d.profile, d.headerLevel) + 7) / 8;
+        const int jobBytes = (d.jobBits + 7) / 8;
+        const int perRow = 3, rows = 4;
+        const CodedJob coded = randomCodedJob(random, d.profile, perRow, rows, d.jobBits);
+        const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8);
+        Outputs out(spec, perRow, rows, 0);
+        const NoiseState seed = {random(), random()};
+        DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, true);
+        test::GuardedBuffer side(size_t(perRow) * rows * jobBytes);
+        side.fill(kSentinelByte);
+        job.sideInfo = side.data();
+        job.macroblockPitch = uint16_t(perRow);
+        const DecodeKernel kernel = selectDecodeKernel(kDecodePixelOutput, DecodeScale::Full, frame.header.get());
+        SCOPED_TRACE("header level " + std::to_string(d.headerLevel) + ", job bits " + std::to_string(d.jobBits));
+        ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
+
+        const ExpectedJob want =
+            expectedJob(spec, coded, frame.constants, *frame.header, seed, true, jobBytes >= column ? column : 0);
+        EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << "Y";
+        EXPECT_TRUE(test::samePaddedOutput(*out.c1, *holding(*out.c1, want.c1), 2)) << "C1";
+        EXPECT_EQ(std::vector<uint8_t>(side.data(), side.data() + side.size()), want.sideInfo) << "side information";
     }
 }
 
@@ -354,12 +425,12 @@ TEST(MultiStreamKernelEdges, EighthScaleSamples) {
     coded.perRow = coded.rows = 1;
     DecodeJob job = jobFor(out, *header, streams, coded, {0, 0}, true);
     ASSERT_TRUE(selectDecodeKernel(2, DecodeScale::Eighth, header.get())(&job, &constants, streams.base()));
-    EXPECT_EQ(out.y.origin()[0], 2048);
-    EXPECT_EQ(out.y.origin()[1], 2048);
-    EXPECT_EQ(out.c1.origin()[0], 18);
-    EXPECT_EQ(out.c1.origin()[1], 18);
-    EXPECT_EQ(out.c2.origin()[0], 18);
-    EXPECT_EQ(out.c2.origin()[1], -18);
+    EXPECT_EQ(out.yPlane()[0], 2048);
+    EXPECT_EQ(out.yPlane()[1], 2048);
+    EXPECT_EQ(out.c1Plane()[0], 18);
+    EXPECT_EQ(out.c1Plane()[1], 18);
+    EXPECT_EQ(out.c2Plane()[0], 18);
+    EXPECT_EQ(out.c2Plane()[1], -18);
     // No generator step per macroblock at this scale.
     EXPECT_EQ(job.noiseState.s0, 0u);
 }
@@ -440,14 +511,12 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
         EXPECT_EQ(noise.s1, want.s1);
         // Row 0 as decoded alone, unsmoothed; macroblock 3 untouched.
         for (int r = 0; r < 8; ++r)
-            EXPECT_EQ(std::memcmp(out.y.origin() + r * out.y.stride, firstRow.y.origin() + r * firstRow.y.stride,
-                                  2 * 32),
-                      0)
-                << "Y row " << r;
+            EXPECT_EQ(std::memcmp(out.y->row<uint16_t>(r), firstRow.y->row<uint16_t>(r), 2 * 32), 0) << "Y row " << r;
         for (int r = 8; r < 16; ++r)
-            for (int x = 16; x < 32; ++x) EXPECT_EQ(out.y.origin()[r * out.y.stride + x], 0xa5a5);
+            for (int x = 16; x < 32; ++x) EXPECT_EQ(out.y->row<uint16_t>(r)[x], 0xa5a5);
         for (int r = 4; r < 8; ++r)
-            for (int x = 8; x < 16; ++x) EXPECT_EQ(out.c2.origin()[r * out.c2.stride + x], int16_t(0xa5a5));
+            for (int x = 8; x < 16; ++x) EXPECT_EQ(out.c2->row<int16_t>(r)[x], int16_t(0xa5a5));
+        EXPECT_TRUE(out.y->paddingIntact());
         // Side information of macroblocks 0 and 1 only.
         EXPECT_EQ(out.sideInfoSlots()[0], uint8_t(coded.sideInfo[0]));
         EXPECT_EQ(out.sideInfoSlots()[1], uint8_t(coded.sideInfo[1]));
@@ -478,8 +547,8 @@ TEST(MultiStreamKernelEdges, DecodingStopsAtTheFirstOverrunningBlock) {
         EXPECT_FALSE(kernel(&job, &constants, streams.base()));
         const NoiseState want = advanced({9, 10}, 1 + spec.noiseSteps);
         EXPECT_EQ(job.noiseState.s0, want.s0) << "the failing macroblock's fills are done";
-        EXPECT_TRUE(out.c1.equals(out.c1.expected(std::vector<int16_t>(out.c1.entries(), int16_t(0xa5a5)))));
-        EXPECT_TRUE(out.c2.equals(out.c2.expected(std::vector<int16_t>(out.c2.entries(), int16_t(0xa5a5)))));
+        EXPECT_TRUE(untouched(*out.c1));
+        EXPECT_TRUE(untouched(*out.c2));
     }
 }
 

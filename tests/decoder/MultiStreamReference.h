@@ -2,8 +2,8 @@
 // (block sizes, positions decoded, scans, fills, side information, smoothing
 // per profile and scale), random sparse jobs written by the test encoder, and
 // the outputs a job must give, computed block by block from the coded values
-// with the already-tested noise fills, inverse transforms and a plain
-// statement of the edge smoothing (none of the kernel driver's code).
+// with the plain statements of the noise fills, the inverse transforms with
+// their scale rows and the edge smoothing (no code of the module).
 #pragma once
 
 #include <cstdint>
@@ -16,19 +16,13 @@
 
 #include "decoder/DequantReference.h"
 #include "decoder/EdgeSmoothingReference.h"
-#include "decoder/InverseTransform.h"
 #include "decoder/InverseTransformReference.h"
-#include "decoder/NoiseFill.h"
 #include "decoder/NoiseReference.h"
-#include "decoder/TransformScaleTable.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/StreamLayouts.h"
-#include "support/GuardedBuffer.h"
 
 namespace vantorix::test::multistream {
-
-using decoder::TransformScaleRows;
 
 // ---------------------------------------------------------------------------
 // The member table.
@@ -168,37 +162,6 @@ inline tools::EncodedFrame encodeJob(const CodedJob& job) {
 }
 
 // ---------------------------------------------------------------------------
-// Outputs with sentinel margins, each buffer against a guard page.
-
-constexpr uint8_t kSentinelByte = 0xa5;
-
-template <class T>
-struct GuardedPlane {
-    int width = 0, height = 0, stride = 0;
-    static constexpr int kTop = 2, kBottom = 2, kLeft = 3, kRight = 5;
-    std::unique_ptr<GuardedBuffer> memory;
-
-    GuardedPlane(int w, int h) : width(w), height(h), stride(w + kLeft + kRight) {
-        memory = std::make_unique<GuardedBuffer>(bytes());
-        memory->fill(kSentinelByte);
-    }
-    size_t entries() const { return size_t(stride) * (height + kTop + kBottom); }
-    size_t bytes() const { return entries() * sizeof(T); }
-    T* origin() { return memory->as<T>() + size_t(kTop) * stride + kLeft; }
-    // The whole buffer as it must be: sentinels, and `samples` (width x
-    // height, row by row) in place.
-    std::vector<T> expected(const std::vector<T>& samples) const {
-        std::vector<T> all(entries());
-        std::memset(all.data(), kSentinelByte, bytes());
-        for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c)
-                all[size_t(r + kTop) * stride + kLeft + c] = samples[size_t(r) * width + c];
-        return all;
-    }
-    bool equals(const std::vector<T>& all) const { return std::memcmp(memory->data(), all.data(), bytes()) == 0; }
-};
-
-// ---------------------------------------------------------------------------
 // What a job gives.
 
 struct ExpectedJob {
@@ -214,24 +177,30 @@ struct ExpectedJob {
 
 inline void fillNoise(const MemberSpec& spec, int16_t* l0, int16_t* l1, int16_t* c1, int16_t* c2, NoiseState& noise,
                       const NoiseAmplitudes& amplitudes) {
+    using reference::NoiseFillKind;
+    using reference::referenceFill;
+    int16_t* const luma0[1] = {l0};
+    int16_t* const luma1[1] = {l1};
+    int16_t* const chroma[2] = {c1, c2};
+    int16_t* const all[4] = {l0, l1, c1, c2};
     switch (spec.fill) {
         case Fill::LumaPair8x8:
-            decoder::fillNoiseLuma8x8(l0, noise, amplitudes);
-            decoder::fillNoiseLuma8x8(l1, noise, amplitudes);
-            decoder::fillNoiseChromaPair8x4(c1, c2, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma8x8, luma0, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma8x8, luma1, noise, amplitudes);
+            referenceFill(NoiseFillKind::ChromaPair8x4, chroma, noise, amplitudes);
             break;
         case Fill::LumaPair12x12:
-            decoder::fillNoiseLuma12x12(l0, noise, amplitudes);
-            decoder::fillNoiseLuma12x12(l1, noise, amplitudes);
-            decoder::fillNoiseChromaPair12x6(c1, c2, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma12x12, luma0, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma12x12, luma1, noise, amplitudes);
+            referenceFill(NoiseFillKind::ChromaPair12x6, chroma, noise, amplitudes);
             break;
         case Fill::LumaPair4x4:
-            decoder::fillNoiseLuma4x4(l0, noise, amplitudes);
-            decoder::fillNoiseLuma4x4(l1, noise, amplitudes);
-            decoder::fillNoiseChromaPair4x2(c1, c2, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma4x4, luma0, noise, amplitudes);
+            referenceFill(NoiseFillKind::Luma4x4, luma1, noise, amplitudes);
+            referenceFill(NoiseFillKind::ChromaPair4x2, chroma, noise, amplitudes);
             break;
         case Fill::Macroblock2x2:
-            decoder::fillNoiseMacroblock2x2(l0, l1, c1, c2, noise, amplitudes);
+            referenceFill(NoiseFillKind::Macroblock2x2, all, noise, amplitudes);
             break;
         case Fill::None:
             l0[0] = l1[0] = 0;
@@ -250,22 +219,26 @@ inline void placeValues(const std::vector<int32_t>& values, const std::vector<ui
         if (values[p] != 0) block[scan[p]] = dequantised(factors[scan[p]], values[p]);
 }
 
-inline void transformLuma(const MemberSpec& spec, uint16_t* out, int strideBytes, const int16_t* block,
-                          const TransformScaleRows& rows) {
-    switch (spec.lumaKept) {
-        case 144: decoder::inverseTransform12x12(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        case 64: decoder::inverseTransform8x8(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        case 16: decoder::inverseTransform4x4(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        case 4: decoder::inverseTransform2x2(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        default: {
-            // MultiStream8x8 at Eighth: one sample from the DC, kL = 0.124999993.
-            out[0] = uint16_t(reference::roundLuma(float(block[0]) * 0.124999993f));
-        }
-    }
+// The samples of one block into out (rows strideSamples apart).
+template <class Sample>
+inline void storeSamples(const reference::BlockSamples& b, Sample* out, int strideSamples) {
+    for (int r = 0; r < b.height; ++r)
+        for (int x = 0; x < b.width; ++x)
+            out[size_t(r) * strideSamples + x] = Sample(b.samples[size_t(r) * b.width + x]);
 }
 
-inline void transformChroma(const MemberSpec& spec, int16_t* out, int strideBytes, const int16_t* block,
-                            const TransformScaleRows& rows) {
+inline void transformLuma(const MemberSpec& spec, uint16_t* out, int strideSamples, const int16_t* block) {
+    if (spec.lumaKept == 1) {
+        // MultiStream8x8 at Eighth: one sample from the DC, kL = 0.124999993.
+        out[0] = uint16_t(reference::roundLuma(float(block[0]) * 0.124999993f));
+        return;
+    }
+    storeSamples(reference::multiStreamSamples(block, spec.lumaWidth, spec.lumaKept / spec.lumaWidth, true,
+                                               int(spec.profile), spec.scale),
+                 out, strideSamples);
+}
+
+inline void transformChroma(const MemberSpec& spec, int16_t* out, int strideSamples, const int16_t* block) {
     if (spec.lumaKept == 1) {
         // MultiStream8x8 at Eighth: kC0 = kC1 = 0.17677669, exact rounding.
         const float a0 = float(block[0]) * 0.17677669f, a1 = float(block[1]) * 0.17677669f;
@@ -273,12 +246,9 @@ inline void transformChroma(const MemberSpec& spec, int16_t* out, int strideByte
         out[1] = int16_t(reference::roundChromaExact(a0 - a1));
         return;
     }
-    switch (spec.chromaKept) {
-        case 72: decoder::inverseTransform12x6(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        case 32: decoder::inverseTransform8x4(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        case 8: decoder::inverseTransform4x2(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-        default: decoder::inverseTransform2x1(out, strideBytes, block, rows.horizontal, rows.vertical); break;
-    }
+    storeSamples(reference::multiStreamSamples(block, spec.chromaWidth, spec.chromaKept / spec.chromaWidth, false,
+                                               int(spec.profile), spec.scale),
+                 out, strideSamples);
 }
 
 // The outputs of decoding `job` (whose blocks all decode) with the member
@@ -294,10 +264,6 @@ inline ExpectedJob expectedJob(const MemberSpec& spec, const CodedJob& job, cons
     out.y.assign(size_t(yStride) * job.rows * spec.lumaRows, 0);
     out.c1.assign(size_t(cStride) * job.rows * spec.chromaRows, 0);
     out.c2 = out.c1;
-    const TransformScaleRows lumaRows =
-        decoder::lumaScaleRows(header.codingProfile, static_cast<DecodeScale>(spec.scale));
-    const TransformScaleRows chromaRows =
-        decoder::chromaScaleRows(header.codingProfile, static_cast<DecodeScale>(spec.scale));
     for (int j = 0; j < job.rows; ++j)
         for (int m = 0; m < job.perRow; ++m) {
             std::vector<int16_t> slot(size_t(spec.slotEntries()) + 8, 0);
@@ -313,10 +279,10 @@ inline ExpectedJob expectedJob(const MemberSpec& spec, const CodedJob& job, cons
             out.coefficients.insert(out.coefficients.end(), slot.begin(), slot.begin() + spec.slotEntries());
             uint16_t* y = out.y.data() + size_t(j) * spec.lumaRows * yStride + size_t(m) * lumaWidth;
             const size_t cOffset = size_t(j) * spec.chromaRows * cStride + size_t(m) * spec.chromaWidth;
-            transformLuma(spec, y, 2 * yStride, l0, lumaRows);
-            transformLuma(spec, y + spec.lumaWidth, 2 * yStride, l1, lumaRows);
-            transformChroma(spec, out.c1.data() + cOffset, 2 * cStride, c1, chromaRows);
-            transformChroma(spec, out.c2.data() + cOffset, 2 * cStride, c2, chromaRows);
+            transformLuma(spec, y, yStride, l0);
+            transformLuma(spec, y + spec.lumaWidth, yStride, l1);
+            transformChroma(spec, out.c1.data() + cOffset, cStride, c1);
+            transformChroma(spec, out.c2.data() + cOffset, cStride, c2);
         }
     out.noise = noise;
     const int bytes = (job.sideInfoBits + 7) / 8;
@@ -327,7 +293,7 @@ inline ExpectedJob expectedJob(const MemberSpec& spec, const CodedJob& job, cons
     if (pixels && spec.storesSideInfo) {
         const reference::Codes codes{sideInfoBytes, out.sideInfo.data(), job.perRow, spec.smoothWidth,
                                      spec.smoothHeight};
-        reference::referenceSmooth(out.y, yStride, spec.smoothWidth, spec.smoothHeight, job.rows, job.perRow, codes,
+        reference::referenceSmooth(out.y.data(), size_t(yStride), spec.smoothWidth, spec.smoothHeight, job.rows, job.perRow, codes,
                                    header.edgeWeights.pair);
     }
     return out;

@@ -5,13 +5,14 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decoder/NoiseFill.h"
 #include "decoder/NoiseReference.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {
@@ -19,115 +20,41 @@ namespace {
 using test::reference::ReferenceGenerator;
 const auto reduce = test::reference::reduceNoiseByte;
 
-// The placement grids: row by row, cells "<byte><kind>" or "-".
-const char* const kGridLuma8x8Single[] = {
-    "- 0D 8D 16D 24A 6A",
-    "31D 1D 9D 17D 25A 14A",
-    "23D 2D 10D 18D 26A 7A",
-    "29D 3D 11D 19A 27A 15A",
-    "22A 4A 12A 20A 28A -",
-    "30A 5A 13A 21A - -",
-};
-const char* const kGridLuma8x8[] = {
-    "- 12D 24D 16D 32D 44D 56A 49A",
-    "1D 13D 25D 9D 33D 45D 57A 50A",
-    "2D 14D 26D 10D 34D 46D 58A 51A",
-    "3D 15D 27D 11D 35D 47D 59A 52A",
-    "4D 0D 28D 40D 36D 18D 60A 63A",
-    "5D 17D 29D 41D 37D 19D 61A -",
-    "6A 20A 30A 42A 38A 48A 62A -",
-    "7A 21A 31A 43A 39A - - -",
-};
-const char* const kGridLuma12x12[] = {
-    "- 12D 24D 16D 32D 44D 56A 49A 53A",
-    "1D 13D 25D 9D 33D 45D 57A 50A 54A",
-    "2D 14D 26D 10D 34D 46D 58A 51A 55A",
-    "3D 15D 27D 11D 35D 47D 59A 52A -",
-    "4D 0D 28D 40D 36D 18D 60A 63A -",
-    "5D 17D 29D 41D 37D 19D 61A - -",
-    "6A 20A 30A 42A 38A 48A 62A - -",
-    "7A 21A 31A 43A 39A - - - -",
-    "8A 22A 23A - - - - - -",
-};
-const char* const kGridLuma4x4[] = {
-    "- 12D 24D 16D",
-    "1D 13D 25D 9D",
-    "2D 14D 26D 10D",
-    "3D 15D 27D 11D",
-};
-const char* const kGridChromaPair8x4[] = {
-    "- 3b 8b 10b 6b 7b",
-    "1b 4b 9b 11b - -",
-    "2b 5b - - - -",
-};
-const char* const kGridChromaPair12x6[] = {
-    "- 3b 9b 5b 11b 12b",
-    "1b 4b 10b 6b - -",
-    "2b 8b - - - -",
-};
-const char* const kGridChromaPair4x2[] = {
-    "- 2b 12b 14b",
-    "1b 3b 13b 15b",
-};
-const char* const kGridChroma8x4Single[] = {
-    "- 4b 2b 6b",
-    "1b 5b 3b -",
-};
-
-const char* const kGridLuma2x2Block0[] = {"- 2D", "1D 3D"};
-const char* const kGridLuma2x2Block1[] = {"- 14D", "13D 15D"};
-const char* const kGridChroma1x2C1[] = {"- 65b"};
-const char* const kGridChroma1x2C2[] = {"- 66b"};
-
-// Lane contents of the amplitude vectors as prepared for the host.
-const char* const kLaneKinds[12] = {"DDDDAAAA", "DDDDAAAA", "DDDAAAAD", "AAAAADAD", "bbbbbbbb", "--------",
-                                    "DDDDDDAA", "ADDDDDDD", "DDDDAAAA", "DDDDDDAA", "DDAADDDD", "AAAAAAAA"};
-
-struct BlockSpec {
-    int rows, columns, shift;
-    const char* const* grid;
-    int gridRows;
-    int byteOffset;  // C2 grids are the C1 grid plus 16
-};
+using test::reference::kLaneKinds;
+using test::reference::NoiseFillKind;
+using test::reference::NoiseFillSpec;
+using test::reference::noiseFillSpec;
+using test::reference::parseNoiseGrid;
 
 using FillFunction = std::function<void(int16_t* const* blocks, NoiseState&, const NoiseAmplitudes&)>;
 
+// Each fill of the module beside the grids it must follow.
 struct FillCase {
-    const char* name;
-    int steps;
-    int groupVector[12];
-    std::vector<BlockSpec> blocks;
+    NoiseFillKind kind;
     FillFunction fill;
+
+    const NoiseFillSpec& spec() const { return noiseFillSpec(kind); }
+    const char* name() const { return spec().name; }
 };
 
-#define GRID(g) g, static_cast<int>(sizeof(g) / sizeof(g[0]))
-
 const std::vector<FillCase>& fillCases() {
+    using K = NoiseFillKind;
     static const std::vector<FillCase> cases = {
-        {"fillNoiseLuma8x8Single", 4, {0, 1, 2, 3}, {{8, 8, 5, GRID(kGridLuma8x8Single), 0}},
+        {K::Luma8x8Single,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma8x8Single(b[0], s, a); }},
-        {"fillNoiseChroma8x4Single", 1, {4}, {{4, 8, 4, GRID(kGridChroma8x4Single), 0}},
+        {K::Chroma8x4Single,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseChroma8x4Single(b[0], s, a); }},
-        {"fillNoiseLuma8x8", 8, {6, 7, 8, 9, 9, 10, 11, 11}, {{8, 8, 5, GRID(kGridLuma8x8), 0}},
-         [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma8x8(b[0], s, a); }},
-        {"fillNoiseLuma12x12", 8, {6, 7, 8, 9, 9, 10, 11, 11}, {{12, 12, 5, GRID(kGridLuma12x12), 0}},
+        {K::Luma8x8, [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma8x8(b[0], s, a); }},
+        {K::Luma12x12,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma12x12(b[0], s, a); }},
-        {"fillNoiseLuma4x4", 8, {6, 7, 8, 9}, {{4, 4, 5, GRID(kGridLuma4x4), 0}},
-         [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma4x4(b[0], s, a); }},
-        {"fillNoiseChromaPair8x4", 4, {4, 4, 4, 4},
-         {{4, 8, 4, GRID(kGridChromaPair8x4), 0}, {4, 8, 4, GRID(kGridChromaPair8x4), 16}},
+        {K::Luma4x4, [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseLuma4x4(b[0], s, a); }},
+        {K::ChromaPair8x4,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseChromaPair8x4(b[0], b[1], s, a); }},
-        {"fillNoiseChromaPair12x6", 4, {4, 4, 4, 4},
-         {{6, 12, 4, GRID(kGridChromaPair12x6), 0}, {6, 12, 4, GRID(kGridChromaPair12x6), 16}},
+        {K::ChromaPair12x6,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseChromaPair12x6(b[0], b[1], s, a); }},
-        {"fillNoiseChromaPair4x2", 4, {4, 4, 4, 4},
-         {{2, 4, 4, GRID(kGridChromaPair4x2), 0}, {2, 4, 4, GRID(kGridChromaPair4x2), 16}},
+        {K::ChromaPair4x2,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) { fillNoiseChromaPair4x2(b[0], b[1], s, a); }},
-        {"fillNoiseMacroblock2x2", 12, {6, 7, 8, 9, 9, 10, 11, 11, 4, 4, 4, 4},
-         {{2, 2, 5, GRID(kGridLuma2x2Block0), 0},
-          {2, 2, 5, GRID(kGridLuma2x2Block1), 0},
-          {1, 2, 4, GRID(kGridChroma1x2C1), 0},
-          {1, 2, 4, GRID(kGridChroma1x2C2), 0}},
+        {K::Macroblock2x2,
          [](int16_t* const* b, NoiseState& s, const NoiseAmplitudes& a) {
              fillNoiseMacroblock2x2(b[0], b[1], b[2], b[3], s, a);
          }},
@@ -135,69 +62,39 @@ const std::vector<FillCase>& fillCases() {
     return cases;
 }
 
-struct GridCell {
-    int row, column, byte;
-    char kind;
-};
+// Sentinel bytes before and after each block: 18, so blocks start at an odd
+// multiple of two bytes (unaligned for 128-bit access).
+constexpr size_t kMarginBytes = 18;
 
-std::vector<GridCell> parseGrid(const BlockSpec& spec) {
-    std::vector<GridCell> cells;
-    for (int r = 0; r < spec.gridRows; ++r) {
-        std::istringstream row(spec.grid[r]);
-        std::string token;
-        for (int c = 0; row >> token; ++c) {
-            if (token == "-") continue;
-            cells.push_back({r, c, std::stoi(token) + spec.byteOffset, token.back()});
-        }
-    }
-    return cells;
+std::unique_ptr<test::PaddedOutput> paddedBlock(const test::reference::NoiseBlockSpec& spec) {
+    return std::make_unique<test::PaddedOutput>(1, 2 * size_t(spec.rows * spec.columns), 0x5a, kMarginBytes, 0);
 }
-
-// The block as the rule writes it.
-std::vector<int16_t> expectedBlock(const FillCase& fill, const BlockSpec& spec, const std::vector<uint64_t>& outputs,
-                                   const NoiseAmplitudes& amplitudes) {
-    std::vector<int16_t> block(spec.rows * spec.columns, 0);
-    for (const GridCell& cell : parseGrid(spec)) {
-        const uint8_t byte = static_cast<uint8_t>(outputs[cell.byte / 8] >> (8 * (cell.byte % 8)));
-        const int amplitude = amplitudes.lanes[fill.groupVector[cell.byte / 8]][cell.byte % 8];
-        const int32_t product = (reduce(byte) * (1 << spec.shift)) * amplitude;
-        block[cell.column * spec.rows + cell.row] = static_cast<int16_t>((product + 0x4000) >> 15);
-    }
-    return block;
-}
-
-constexpr int kMargin = 9;  // sentinels before and after each block; odd, so blocks start unaligned
-constexpr int16_t kSentinel = 0x5a5a;
 
 // Runs the fill on sentinel-guarded blocks and checks blocks, margins and
-// the generator's advance against the reference.
+// the generator's advance against the grids.
 void checkFill(const FillCase& fill, NoiseState state, const NoiseAmplitudes& amplitudes) {
-    std::vector<std::vector<int16_t>> storage;
+    const NoiseFillSpec& spec = fill.spec();
+    std::vector<std::unique_ptr<test::PaddedOutput>> actual, expected;
     std::vector<int16_t*> blocks;
-    for (const BlockSpec& spec : fill.blocks) {
-        storage.emplace_back(spec.rows * spec.columns + 2 * kMargin, kSentinel);
+    for (const auto& block : spec.blocks) {
+        actual.push_back(paddedBlock(block));
+        expected.push_back(paddedBlock(block));
         // Stale contents: the fill writes every coefficient afresh.
-        for (int i = 0; i < spec.rows * spec.columns; ++i) storage.back()[kMargin + i] = static_cast<int16_t>(1000 + i);
+        for (int i = 0; i < block.rows * block.columns; ++i) actual.back()->as<int16_t>()[i] = int16_t(1000 + i);
+        blocks.push_back(actual.back()->as<int16_t>());
     }
-    for (auto& s : storage) blocks.push_back(s.data() + kMargin);
 
     ReferenceGenerator reference{{state.s0, state.s1}};
-    std::vector<uint64_t> outputs(fill.steps);
+    std::vector<uint64_t> outputs(size_t(spec.steps));
     for (uint64_t& output : outputs) output = reference.next();
 
     fill.fill(blocks.data(), state, amplitudes);
-    EXPECT_EQ(state.s0, reference.s[0]) << fill.name << ": generator steps";
-    EXPECT_EQ(state.s1, reference.s[1]) << fill.name << ": generator steps";
-    for (size_t b = 0; b < fill.blocks.size(); ++b) {
-        const BlockSpec& spec = fill.blocks[b];
-        const std::vector<int16_t> want = expectedBlock(fill, spec, outputs, amplitudes);
-        for (size_t i = 0; i < want.size(); ++i)
-            ASSERT_EQ(blocks[b][i], want[i]) << fill.name << " block " << b << " index " << i << " (row "
-                                             << i % spec.rows << ", column " << i / spec.rows << ")";
-        for (int i = 0; i < kMargin; ++i) {
-            ASSERT_EQ(storage[b][i], kSentinel) << fill.name << ": write before the block";
-            ASSERT_EQ(storage[b][kMargin + want.size() + i], kSentinel) << fill.name << ": write after the block";
-        }
+    EXPECT_EQ(state.s0, reference.s[0]) << fill.name() << ": generator steps";
+    EXPECT_EQ(state.s1, reference.s[1]) << fill.name() << ": generator steps";
+    for (size_t b = 0; b < spec.blocks.size(); ++b) {
+        const std::vector<int16_t> want = test::reference::noiseBlock(spec, b, outputs, amplitudes);
+        std::memcpy(expected[b]->data(), want.data(), 2 * want.size());
+        ASSERT_TRUE(test::samePaddedOutput(*actual[b], *expected[b], 2)) << fill.name() << " block " << b;
     }
 }
 
@@ -261,10 +158,10 @@ TEST(NoiseFill, EveryFillPlacesItsBytesAsTheGridsShow) {
     for (const FillCase& fill : fillCases()) {
         // The amplitude kind of every cell is the lane that the
         // byte's group assigns.
-        for (const BlockSpec& spec : fill.blocks)
-            for (const GridCell& cell : parseGrid(spec))
-                EXPECT_EQ(kLaneKinds[fill.groupVector[cell.byte / 8]][cell.byte % 8], cell.kind)
-                    << fill.name << " byte " << cell.byte;
+        for (const auto& spec : fill.spec().blocks)
+            for (const auto& cell : parseNoiseGrid(spec))
+                EXPECT_EQ(kLaneKinds[fill.spec().groupVector[cell.byte / 8]][cell.byte % 8], cell.kind)
+                    << fill.name() << " byte " << cell.byte;
         for (int trial = 0; trial < 200; ++trial) {
             checkFill(fill, NoiseState{random(), random()}, randomAmplitudes(random));
             if (::testing::Test::HasFatalFailure()) return;
@@ -291,8 +188,9 @@ TEST(NoiseFill, ZeroAmplitudesClearAndZeroStateStaysZero) {
         int16_t* blocks[4] = {block.data(), other.data(), third.data(), fourth.data()};
         fill.fill(blocks, zero, randomAmplitudes(random));
         EXPECT_EQ(zero.s0 | zero.s1, 0u);
-        for (size_t b = 0; b < fill.blocks.size(); ++b)
-            for (int i = 0; i < fill.blocks[b].rows * fill.blocks[b].columns; ++i) ASSERT_EQ(blocks[b][i], 0);
+        for (size_t b = 0; b < fill.spec().blocks.size(); ++b)
+            for (int i = 0; i < fill.spec().blocks[b].rows * fill.spec().blocks[b].columns; ++i)
+                ASSERT_EQ(blocks[b][i], 0);
     }
 }
 

@@ -109,8 +109,6 @@ TEST(StreamPartitions, MatchTheFormatBands) {
         {StreamPartitionTable12x6.data(), 72, {1, 7, 31}},
         {StreamPartitionTable12x6Luma.data(), 64, {3, 15, 63}},
         {StreamPartitionTable12x6Chroma.data(), 32, {1, 7, 31}},
-        {StreamPartitionTable12x6LumaFull.data(), 72, {3, 15, 63}},
-        {StreamPartitionTable12x6ChromaFull.data(), 72, {1, 7, 31}},
     };
     for (const Band& band : bands)
         for (int p = 0; p < band.count; ++p)

@@ -1,9 +1,9 @@
 // The SingleStream decode kernels, every table entry (four scales, pixel and
 // coefficient output, the three smoothing columns at Full), on jobs written
 // with the test encoder's code lists: whole outputs against the plain
-// statement of SingleStreamReference.h (samples through the tested inverse
-// transforms and the reference edge smoothing), every output against a
-// guard page and sentinel margins, the stream followed by exactly the
+// statement of SingleStreamReference.h (samples through the plain statements
+// of the inverse transforms and of the edge smoothing), every output a padded
+// output ending at a guard page, the stream followed by exactly the
 // readable bytes the host keeps (11, or 38 when it overruns) and a guard
 // page; then the format's edge cases one by one.
 #include <gtest/gtest.h>
@@ -16,16 +16,19 @@
 #include <vector>
 
 #include "decoder/EdgeSmoothingReference.h"
-#include "decoder/InverseTransform.h"
+#include "decoder/InverseTransformReference.h"
 #include "decoder/SingleStreamKernels.h"
 #include "decoder/SingleStreamReference.h"
 #include "support/GuardedBuffer.h"
 #include "support/GuardedStreams.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::test {
 namespace {
 
 using namespace single_stream;
+using test::PaddedOutput;
+using test::samePaddedOutput;
 using S = DecodeScale;
 
 struct KernelCase {
@@ -73,24 +76,28 @@ std::vector<unsigned> sideInfoChoices(const KernelCase& c) {
 }
 
 constexpr uint8_t kSentinel = 0xa5;
+constexpr size_t kYPadBytes = 6, kCPadBytes = 4;  // sentinels beside every plane row
 
 bool operator==(const NoiseState& a, const NoiseState& b) { return a.s0 == b.s0 && a.s1 == b.s1; }
 
-// One call's outputs, each buffer ending at a guard page; plane rows have a
-// margin of sentinels between them.
+// One call's output shapes: planes with sentinel margins between their rows,
+// coefficient slots and side-information slots as one-row images, each
+// ending at its last byte against a guard page.
 struct Layout {
     Geometry g;
-    size_t yStride, cStride, ySamples, cSamples, entries, sideBytes;
+    size_t yWidth, cWidth, yRows, cRows, entries, sideBytes;
+    size_t yStride, cStride;  // in samples
     unsigned sideInfoBytes;
 
     Layout(const KernelCase& c, const JobSpec& spec) : g(geometryOf(c.scale)) {
         const size_t K = spec.macroblocksPerRow, R = spec.macroblockRows, pitch = spec.macroblockPitch;
-        const size_t yWidth = K * g.lumaColumns, cWidth = K * g.chromaColumns;
-        yStride = yWidth + 5;
-        cStride = cWidth + 3;
+        yWidth = K * g.lumaColumns;
+        cWidth = K * g.chromaColumns;
+        yRows = R * g.lumaRows;
+        cRows = R * g.chromaRows;
+        yStride = yWidth + kYPadBytes;  // (2 * width + 2 * pad bytes) / 2
+        cStride = cWidth + kCPadBytes;
         const bool any = K > 0 && R > 0;
-        ySamples = any ? (R * g.lumaRows - 1) * yStride + yWidth : 0;
-        cSamples = any ? (R * g.chromaRows - 1) * cStride + cWidth : 0;
         const size_t slots = any ? (R - 1) * pitch + K : 0;
         entries = slots * entriesPerMacroblock(c);
         sideInfoBytes = (spec.sideInfoBits + 7) / 8;
@@ -98,19 +105,31 @@ struct Layout {
     }
 };
 
+// Everything a call may write, all sentinels to begin with, and the job's
+// noise state afterwards.
 struct Outputs {
-    std::vector<uint16_t> y;
-    std::vector<int16_t> c1, c2, coefficients;
-    std::vector<uint8_t> side;
+    std::unique_ptr<PaddedOutput> y, c1, c2, coefficients, side;
     NoiseState noise{};
 
     explicit Outputs(const Layout& l)
-        : y(l.ySamples, uint16_t{kSentinel * 0x101}),
-          c1(l.cSamples, int16_t(kSentinel * 0x101)),
-          c2(l.cSamples, int16_t(kSentinel * 0x101)),
-          coefficients(l.entries, int16_t(kSentinel * 0x101)),
-          side(l.sideBytes, kSentinel) {}
+        : y(plane(l.yRows, l.yWidth, kYPadBytes)),
+          c1(plane(l.cRows, l.cWidth, kCPadBytes)),
+          c2(plane(l.cRows, l.cWidth, kCPadBytes)),
+          coefficients(std::make_unique<PaddedOutput>(1, 2 * l.entries, kSentinel, 16, 1, true)),
+          side(std::make_unique<PaddedOutput>(1, l.sideBytes, kSentinel, 16, 1, true)) {}
+
+    static std::unique_ptr<PaddedOutput> plane(size_t rows, size_t width, size_t pad) {
+        return std::make_unique<PaddedOutput>(rows, 2 * width, kSentinel, pad, 1, true);
+    }
 };
+
+std::vector<int16_t> entriesOf(const PaddedOutput& out) {
+    std::vector<int16_t> v(out.rowBytes() / 2);
+    if (!v.empty()) std::memcpy(v.data(), out.data(), out.rowBytes());
+    return v;
+}
+
+std::vector<uint8_t> bytesOf(const PaddedOutput& out) { return {out.data(), out.data() + out.rowBytes()}; }
 
 // Where block b of macroblock i lands.
 struct Region {
@@ -133,22 +152,14 @@ Region regionOf(const KernelCase& c, const JobSpec& spec, const Layout& l, int i
             count[b]};
 }
 
-void lumaSamples(DecodeScale scale, uint16_t* out, int32_t strideBytes, const int16_t* block) {
-    switch (scale) {
-        case S::Full: decoder::inverseTransformSingle8x8(out, strideBytes, block); break;
-        case S::Half: decoder::inverseTransformSingle4x4(out, strideBytes, block); break;
-        case S::Quarter: decoder::inverseTransformSingle2x2(out, strideBytes, block); break;
-        case S::Eighth: decoder::inverseTransformSingle1x1(out, strideBytes, block); break;
-    }
-}
-
-void chromaSamples(DecodeScale scale, int16_t* out, int32_t strideBytes, const int16_t* block) {
-    switch (scale) {
-        case S::Full:
-        case S::Half: decoder::inverseTransformSingle8x4(out, strideBytes, block); break;
-        case S::Quarter: decoder::inverseTransformSingle4x2(out, strideBytes, block); break;
-        case S::Eighth: decoder::inverseTransformSingle2x1(out, strideBytes, block); break;
-    }
+// The samples of a decoded block, by the plain statement of the member's
+// transform, into its region.
+template <class Sample>
+void storeBlock(const reference::BlockSamples& samples, PaddedOutput& plane, const Region& r) {
+    for (int row = 0; row < samples.height; ++row)
+        for (int x = 0; x < samples.width; ++x)
+            plane.row<Sample>(r.row + size_t(row))[r.column + size_t(x)] =
+                Sample(samples.samples[size_t(row) * samples.width + x]);
 }
 
 // The failing block of a call that returns false: macroblock and block
@@ -163,6 +174,9 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
     Outputs e(l);
     const std::vector<ExpectedMacroblock> mbs = expectMacroblocks(spec, c.scale == S::Eighth);
     const int count = failure.macroblock >= 0 ? failure.macroblock + 1 : static_cast<int>(mbs.size());
+    const int scale = static_cast<int>(c.scale);
+    int16_t* const coefficients = e.coefficients->as<int16_t>();
+    uint8_t* const side = e.side->data();
     for (int i = 0; i < count; ++i) {
         std::array<int16_t, 192> blocks = mbs[i].blocks;
         if (i == failure.macroblock)
@@ -175,31 +189,31 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
             const Region r = regionOf(c, spec, l, i, b);
             if (c.pixels) {
                 if (b < 2) {
-                    lumaSamples(c.scale, e.y.data() + r.row * l.yStride + r.column, int32_t(2 * l.yStride), block[b]);
+                    storeBlock<uint16_t>(reference::singleStreamLumaSamples(block[b], scale), *e.y, r);
                 } else {
-                    std::vector<int16_t>& plane = b == 2 ? e.c1 : e.c2;
-                    chromaSamples(c.scale, plane.data() + r.row * l.cStride + r.column, int32_t(2 * l.cStride),
-                                  block[b]);
+                    storeBlock<int16_t>(reference::singleStreamChromaSamples(block[b], scale), b == 2 ? *e.c1 : *e.c2,
+                                        r);
                 }
             } else if (c.scale == S::Eighth) {
                 static const int kept[5] = {0, 4, 12, 20, 28};
-                for (size_t k = 0; k < r.entryCount; ++k)
-                    e.coefficients[r.firstEntry + k] = block[b][b < 2 ? 0 : kept[k]];
+                for (size_t k = 0; k < r.entryCount; ++k) coefficients[r.firstEntry + k] = block[b][b < 2 ? 0 : kept[k]];
             } else {
-                std::copy(block[b], block[b] + r.entryCount, e.coefficients.begin() + r.firstEntry);
+                std::copy(block[b], block[b] + r.entryCount, coefficients + r.firstEntry);
             }
         }
         if (storesSideInfo(c) && !nullSideInfo && i != failure.macroblock) {
             const size_t j = i / spec.macroblocksPerRow, m = i % spec.macroblocksPerRow;
             const uint64_t value = spec.macroblocks[i].sideInfo & ((uint64_t{1} << spec.sideInfoBits) - 1);
             for (unsigned k = 0; k < l.sideInfoBytes; ++k)
-                e.side[(j * spec.macroblockPitch + m) * l.sideInfoBytes + k] = uint8_t(value >> (8 * k));
+                side[(j * spec.macroblockPitch + m) * l.sideInfoBytes + k] = uint8_t(value >> (8 * k));
         }
     }
-    if (c.pixels && c.scale == S::Full && failure.macroblock < 0) {
-        const reference::Codes codes{nullSideInfo ? 0 : c.column, e.side.data(), spec.macroblockPitch, 8, 8};
-        reference::referenceSmooth(e.y, int(l.yStride), 8, 8, spec.macroblockRows, spec.macroblocksPerRow, codes,
-                                   spec.edgeWeights.pair);
+    if (c.pixels && c.scale == S::Full && failure.macroblock < 0 && l.yRows > 0) {
+        // The member's codes are read back only when the job stores them.
+        const bool codesRead = !nullSideInfo && l.sideInfoBytes >= unsigned(c.column);
+        const reference::Codes codes{codesRead ? c.column : 0, side, spec.macroblockPitch, 8, 8};
+        reference::referenceSmooth(e.y->row<uint16_t>(0), l.yStride, 8, 8, spec.macroblockRows,
+                                   spec.macroblocksPerRow, codes, spec.edgeWeights.pair);
     }
     e.noise = failure.macroblock >= 0 ? mbs[failure.macroblock].noiseAfter
               : mbs.empty()           ? advanced(spec.seed, 1)
@@ -211,21 +225,18 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
 class Call {
 public:
     Call(const KernelCase& c, const JobSpec& spec, bool nullSideInfo = false)
-        : case_(c), spec_(spec), layout_(c, spec), header_(new FrameHeader{}),
-          y_(layout_.ySamples * 2), c1_(layout_.cSamples * 2), c2_(layout_.cSamples * 2),
-          coefficients_(layout_.entries * 2), side_(layout_.sideBytes) {
-        for (GuardedBuffer* b : {&y_, &c1_, &c2_, &coefficients_, &side_}) b->fill(kSentinel);
+        : case_(c), spec_(spec), layout_(c, spec), header_(new FrameHeader{}), outputs_(layout_) {
         header_->edgeWeights = spec.edgeWeights;
         job_ = DecodeJob{};
         std::memset(&job_, 0x5a, sizeof job_);  // fields the kernels must not read hold garbage
         if (c.pixels) {
-            job_.yPlane = y_.as<uint16_t>();
+            job_.yPlane = outputs_.y->as<uint16_t>();
         } else {
-            job_.coefficients = coefficients_.as<int16_t>();
+            job_.coefficients = outputs_.coefficients->as<int16_t>();
         }
-        job_.c1Plane = c1_.as<int16_t>();
-        job_.c2Plane = c2_.as<int16_t>();
-        job_.sideInfo = nullSideInfo ? nullptr : side_.data();
+        job_.c1Plane = outputs_.c1->as<int16_t>();
+        job_.c2Plane = outputs_.c2->as<int16_t>();
+        job_.sideInfo = nullSideInfo ? nullptr : outputs_.side->data();
         job_.frameHeader = header_.get();
         job_.noiseState = spec.seed;
         job_.macroblocksPerRow = uint16_t(spec.macroblocksPerRow);
@@ -248,35 +259,21 @@ public:
             job_.streamOffset[k] = 0x7fff0000u;
             job_.streamSize[k] = 0x1000;
         }
-        return kernelOf(case_)(&job_, &spec_.constants, streams.base());
+        const bool result = kernelOf(case_)(&job_, &spec_.constants, streams.base());
+        outputs_.noise = job_.noiseState;
+        return result;
     }
 
     DecodeJob& job() { return job_; }
-
-    Outputs outputs() const {
-        Outputs o(layout_);
-        copyInto(o.y, y_);
-        copyInto(o.c1, c1_);
-        copyInto(o.c2, c2_);
-        copyInto(o.coefficients, coefficients_);
-        copyInto(o.side, side_);
-        o.noise = job_.noiseState;
-        return o;
-    }
-
+    const Outputs& outputs() const { return outputs_; }
     const Layout& layout() const { return layout_; }
 
 private:
-    template <typename T>
-    static void copyInto(std::vector<T>& to, const GuardedBuffer& from) {
-        if (!to.empty()) std::memcpy(to.data(), from.data(), from.size());
-    }
-
     KernelCase case_;
     JobSpec spec_;
     Layout layout_;
     std::unique_ptr<FrameHeader> header_;
-    GuardedBuffer y_, c1_, c2_, coefficients_, side_;
+    Outputs outputs_;
     DecodeJob job_;
 };
 
@@ -286,38 +283,30 @@ void maskBlock(const KernelCase& c, const JobSpec& spec, const Layout& l, Failur
                Outputs& expected) {
     const Region r = regionOf(c, spec, l, f.macroblock, f.block);
     if (!c.pixels) {
-        std::copy(actual.coefficients.begin() + r.firstEntry, actual.coefficients.begin() + r.firstEntry + r.entryCount,
-                  expected.coefficients.begin() + r.firstEntry);
+        std::memcpy(expected.coefficients->as<int16_t>() + r.firstEntry,
+                    actual.coefficients->row<int16_t>(0) + r.firstEntry, 2 * r.entryCount);
         return;
     }
+    const PaddedOutput& from = r.plane == 0 ? *actual.y : r.plane == 1 ? *actual.c1 : *actual.c2;
+    PaddedOutput& to = r.plane == 0 ? *expected.y : r.plane == 1 ? *expected.c1 : *expected.c2;
     for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < r.columns; ++col) {
-            if (r.plane == 0) {
-                const size_t at = (r.row + row) * l.yStride + r.column + col;
-                expected.y[at] = actual.y[at];
-            } else {
-                const size_t at = (r.row + row) * l.cStride + r.column + col;
-                (r.plane == 1 ? expected.c1 : expected.c2)[at] = (r.plane == 1 ? actual.c1 : actual.c2)[at];
-            }
-        }
-}
-
-template <typename T>
-std::string firstDifference(const std::vector<T>& a, const std::vector<T>& b) {
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i])
-            return "at " + std::to_string(i) + ": " + std::to_string(a[i]) + " vs expected " + std::to_string(b[i]);
-    return "";
+        std::memcpy(to.row<int16_t>(r.row + size_t(row)) + r.column, from.row<int16_t>(r.row + size_t(row)) + r.column,
+                    2 * size_t(r.columns));
 }
 
 void expectSame(const Outputs& actual, const Outputs& expected) {
-    EXPECT_TRUE(actual.y == expected.y) << "Y " << firstDifference(actual.y, expected.y);
-    EXPECT_TRUE(actual.c1 == expected.c1) << "C1 " << firstDifference(actual.c1, expected.c1);
-    EXPECT_TRUE(actual.c2 == expected.c2) << "C2 " << firstDifference(actual.c2, expected.c2);
-    EXPECT_TRUE(actual.coefficients == expected.coefficients)
-        << "coefficients " << firstDifference(actual.coefficients, expected.coefficients);
-    EXPECT_TRUE(actual.side == expected.side) << "side information " << firstDifference(actual.side, expected.side);
+    EXPECT_TRUE(samePaddedOutput(*actual.y, *expected.y, 2)) << "Y";
+    EXPECT_TRUE(samePaddedOutput(*actual.c1, *expected.c1, 2)) << "C1";
+    EXPECT_TRUE(samePaddedOutput(*actual.c2, *expected.c2, 2)) << "C2";
+    EXPECT_TRUE(samePaddedOutput(*actual.coefficients, *expected.coefficients, 2)) << "coefficients";
+    EXPECT_TRUE(samePaddedOutput(*actual.side, *expected.side)) << "side information";
     EXPECT_TRUE(actual.noise == expected.noise) << "noise state";
+}
+
+bool same(const Outputs& a, const Outputs& b) {
+    return samePaddedOutput(*a.y, *b.y) && samePaddedOutput(*a.c1, *b.c1) && samePaddedOutput(*a.c2, *b.c2) &&
+           samePaddedOutput(*a.coefficients, *b.coefficients) && samePaddedOutput(*a.side, *b.side) &&
+           a.noise == b.noise;
 }
 
 class SingleStreamKernels : public ::testing::TestWithParam<KernelCase> {};
@@ -336,7 +325,7 @@ TEST_P(SingleStreamKernels, RandomJobsMatchTheReference) {
         const WrittenJob written = writeJob(spec);
         Call call(c, spec);
         ASSERT_TRUE(call.decode(written.bytes, 11, uint8_t(random()))) << "trial " << trial;
-        const Outputs actual = call.outputs();
+        const Outputs& actual = call.outputs();
         SCOPED_TRACE("trial " + std::to_string(trial));
         expectSame(actual, expectedOutputs(c, spec, call.layout()));
         // One step at the start and a fixed count per macroblock, whatever
@@ -371,7 +360,7 @@ TEST_P(SingleStreamKernels, TruncatedStreamFailsAfterItsMacroblock) {
         SCOPED_TRACE("trial " + std::to_string(trial) + " macroblock " + std::to_string(failure.macroblock) +
                      " block " + std::to_string(failure.block));
         ASSERT_FALSE(call.decode(cut, 38, uint8_t(random())));
-        const Outputs actual = call.outputs();
+        const Outputs& actual = call.outputs();
         Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
         maskBlock(c, spec, call.layout(), failure, actual, expected);
         expectSame(actual, expected);
@@ -401,7 +390,7 @@ TEST_P(SingleStreamKernels, StreamEndingInsideTheLastSideInformationDecodesOneEn
         Failure failure{5, 0};
         while (written.blockEnd[5][failure.block] <= 8 * uint64_t(declared)) ++failure.block;
         Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
-        const Outputs actual = call.outputs();
+        const Outputs& actual = call.outputs();
         maskBlock(c, spec, call.layout(), failure, actual, expected);
         expectSame(actual, expected);
     }
@@ -469,7 +458,7 @@ std::vector<int16_t> decodeCoefficients(DecodeScale scale, const JobSpec& spec, 
                                         bool expected = true) {
     Call call(coefficientCase(scale), spec);
     EXPECT_EQ(call.decode(stream, 11), expected);
-    return call.outputs().coefficients;
+    return entriesOf(*call.outputs().coefficients);
 }
 
 std::vector<uint8_t> bytesOf(const tools::BitWriter& out) { return out.bytes(false); }
@@ -541,8 +530,8 @@ TEST(SingleStreamEdgeCases, HalfAndQuarterCoefficientsAreFullsWithoutSideInforma
     for (int s = 0; s < 3; ++s) {
         Call call(coefficientCase(DecodeScale(s)), spec);
         ASSERT_TRUE(call.decode(written.bytes, 11));
-        coefficients[s] = call.outputs().coefficients;
-        side[s] = call.outputs().side;
+        coefficients[s] = entriesOf(*call.outputs().coefficients);
+        side[s] = bytesOf(*call.outputs().side);
     }
     EXPECT_EQ(coefficients[1], coefficients[0]);
     EXPECT_EQ(coefficients[2], coefficients[0]);
@@ -590,7 +579,7 @@ TEST(SingleStreamEdgeCases, TwelveBitSideInformationStoresTwoBytesLeastSignifica
     for (const KernelCase& c : {kCases[2], kCases[6]}) {  // Full pixels with two-byte smoothing; Full coefficients
         Call call(c, spec);
         ASSERT_TRUE(call.decode(written.bytes, 11));
-        EXPECT_EQ(call.outputs().side, (std::vector<uint8_t>{0xbc, 0x0a, 0x23, 0x01})) << c.name;
+        EXPECT_EQ(bytesOf(*call.outputs().side), (std::vector<uint8_t>{0xbc, 0x0a, 0x23, 0x01})) << c.name;
     }
 }
 
@@ -609,6 +598,26 @@ TEST(SingleStreamEdgeCases, NullSideInformationIsNotStored) {
     }
 }
 
+// The column of a Full pixel member comes from the header, the job's
+// sideInfoBits from the job record: when they disagree, the side information
+// the job stores (its area ending at a guard page) is all that is read. A job
+// that stores fewer bytes per macroblock than the column's member reads is
+// smoothed with the fixed weights; one that stores more, from the member's
+// own n-byte slots.
+TEST(SingleStreamEdgeCases, HeaderAndJobDisagreeOnTheSideInformationSize) {
+    for (const KernelCase& c : {kCases[1], kCases[2]}) {
+        for (const unsigned bits : {0u, 4u, 8u, 12u, 16u, 24u}) {
+            if ((bits + 7) / 8 == unsigned(c.column)) continue;
+            std::mt19937 random(40 + bits);
+            const JobSpec spec = randomJob(random, 3, 4, bits);
+            Call call(c, spec);
+            ASSERT_TRUE(call.decode(writeJob(spec).bytes, 11)) << c.name << " bits " << bits;
+            SCOPED_TRACE(std::string(c.name) + ", job bits " + std::to_string(bits));
+            expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+        }
+    }
+}
+
 // No frame carries more than 24 side-information bits; a longer field from a
 // corrupt job record is consumed whole and keeps its low 32 bits.
 TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
@@ -622,12 +631,13 @@ TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
     for (const DecodeScale scale : {S::Full, S::Half, S::Eighth}) {
         Call call(coefficientCase(scale), spec);
         ASSERT_TRUE(call.decode(bytesOf(out), 11));
-        const Outputs o = call.outputs();
+        const std::vector<int16_t> coefficients = entriesOf(*call.outputs().coefficients);
         const int entries = scale == S::Eighth ? 12 : 192;
-        EXPECT_EQ(o.coefficients[0], 9);
-        EXPECT_EQ(o.coefficients[entries], 9);  // the next macroblock's DC: the field was consumed whole
+        EXPECT_EQ(coefficients[0], 9);
+        EXPECT_EQ(coefficients[size_t(entries)], 9);  // the next macroblock's DC: the field was consumed whole
         if (scale == S::Full) {
-            EXPECT_EQ(o.side, (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0x79, 0x56, 0x34, 0x12, 0}));
+            EXPECT_EQ(bytesOf(*call.outputs().side),
+                      (std::vector<uint8_t>{0x78, 0x56, 0x34, 0x12, 0, 0x79, 0x56, 0x34, 0x12, 0}));
         }
     }
 }
@@ -654,7 +664,7 @@ TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
             Call call(c, spec);
             SCOPED_TRACE(std::string(c.name) + (inDc ? " DC" : " AC"));
             ASSERT_FALSE(call.decode(out.bytes(false), 38));
-            const Outputs actual = call.outputs();
+            const Outputs& actual = call.outputs();
             const Failure failure{1, 0};
             Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
             maskBlock(c, spec, call.layout(), failure, actual, expected);
@@ -699,7 +709,9 @@ TEST(SingleStreamKernelsConcurrent, JobsOnSeveralThreadsMatchTheirSingleThreaded
         WrittenJob written = writeJob(spec);
         Call call(c, spec);
         EXPECT_TRUE(call.decode(written.bytes, 11));
-        work.push_back({c, std::move(spec), std::move(written), call.outputs()});
+        Outputs expected = expectedOutputs(c, spec, call.layout());
+        expectSame(call.outputs(), expected);
+        work.push_back({c, std::move(spec), std::move(written), std::move(expected)});
     }
     std::vector<std::thread> threads;
     std::vector<int> failures(work.size(), 0);
@@ -708,11 +720,7 @@ TEST(SingleStreamKernelsConcurrent, JobsOnSeveralThreadsMatchTheirSingleThreaded
             for (int round = 0; round < 4; ++round) {
                 Call call(work[t].c, work[t].spec);
                 const bool ok = call.decode(work[t].written.bytes, 11);
-                const Outputs o = call.outputs();
-                if (!ok || o.y != work[t].expected.y || o.c1 != work[t].expected.c1 ||
-                    o.c2 != work[t].expected.c2 || o.coefficients != work[t].expected.coefficients ||
-                    o.side != work[t].expected.side || !(o.noise == work[t].expected.noise))
-                    ++failures[t];
+                if (!ok || !same(call.outputs(), work[t].expected)) ++failures[t];
             }
         });
     for (std::thread& thread : threads) thread.join();

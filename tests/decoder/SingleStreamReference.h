@@ -25,63 +25,20 @@ constexpr int kLumaPositions = 64;
 constexpr int kChromaPositions = 32;
 
 // ---------------------------------------------------------------------------
-// Noise: xoroshiro128+ (55, 14, 36), bytes reduced to [-26, 26] and scaled by
-// one amplitude lane, ((r << k) * amp + 0x4000) >> 15 in 16-bit operands.
-
-inline uint64_t noiseStep(NoiseState& state) {
-    reference::ReferenceGenerator generator{{state.s0, state.s1}};
-    const uint64_t output = generator.next();
-    state = {generator.s[0], generator.s[1]};
-    return output;
-}
+// Noise: the profile's two fills as the grids of NoiseReference.h state them.
 
 using reference::advanced;
 
-using reference::reduceNoiseByte;
-
-inline int16_t scaledNoise(int r, int k, int16_t amplitude) {
-    const int32_t shifted = static_cast<int16_t>(r * (1 << k));
-    return static_cast<int16_t>((shifted * amplitude + 0x4000) >> 15);
-}
-
-// Takes `steps` outputs and returns their bytes, least significant first.
-inline std::vector<uint8_t> noiseBytes(NoiseState& state, int steps) {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < steps; ++i) {
-        const uint64_t output = noiseStep(state);
-        for (int b = 0; b < 8; ++b) bytes.push_back(static_cast<uint8_t>(output >> (8 * b)));
-    }
-    return bytes;
-}
-
-// The 8x8 luma fill of the profile (4 steps; byte groups 0-3 use amplitude
-// vectors 0-3; k = 5). Grid rows are vertical frequencies, -1 is zero.
+// The 8x8 luma fill of the profile (4 steps).
 inline void fillLumaNoise(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
-    static const int grid[6][6] = {
-        {-1, 0, 8, 16, 24, 6}, {31, 1, 9, 17, 25, 14}, {23, 2, 10, 18, 26, 7},
-        {29, 3, 11, 19, 27, 15}, {22, 4, 12, 20, 28, -1}, {30, 5, 13, 21, -1, -1},
-    };
-    const std::vector<uint8_t> bytes = noiseBytes(state, 4);
-    for (int i = 0; i < kLumaPositions; ++i) block[i] = 0;
-    for (int r = 0; r < 6; ++r)
-        for (int c = 0; c < 6; ++c) {
-            const int b = grid[r][c];
-            if (b < 0) continue;
-            block[c * 8 + r] = scaledNoise(reduceNoiseByte(bytes[b]), 5, amplitudes.lanes[b / 8][b % 8]);
-        }
+    int16_t* const blocks[1] = {block};
+    reference::referenceFill(reference::NoiseFillKind::Luma8x8Single, blocks, state, amplitudes);
 }
 
-// The 4-row x 8-column colour-difference fill of the profile (1 step,
-// amplitude vector 4, k = 4).
+// The 4-row x 8-column colour-difference fill of the profile (1 step).
 inline void fillChromaNoise(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
-    static const int grid[2][4] = {{-1, 4, 2, 6}, {1, 5, 3, -1}};
-    const std::vector<uint8_t> bytes = noiseBytes(state, 1);
-    for (int i = 0; i < kChromaPositions; ++i) block[i] = 0;
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) {
-            const int b = grid[r][c];
-            if (b >= 0) block[c * 4 + r] = scaledNoise(reduceNoiseByte(bytes[b]), 4, amplitudes.lanes[4][b % 8]);
-        }
+    int16_t* const blocks[1] = {block};
+    reference::referenceFill(reference::NoiseFillKind::Chroma8x4Single, blocks, state, amplitudes);
 }
 
 // ---------------------------------------------------------------------------

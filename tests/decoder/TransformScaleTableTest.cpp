@@ -2,68 +2,38 @@
 // precision and rounded once, and against the worked example values.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "decoder/InverseTransformReference.h"
 #include "decoder/TransformScaleTable.h"
 
 namespace vantorix::decoder {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// Prescale of the M-point butterfly.
-double prescale(int M, int k) {
-    switch (M) {
-        case 8: return k == 0 ? 1.0 / std::sqrt(8.0) : std::cos(k * kPi / 16.0) / 2.0;
-        case 4: return k == 1 ? std::sin(kPi / 8.0) : (k == 3 ? std::cos(kPi / 8.0) : 0.5);
-        case 2: return 1.0 / std::sqrt(2.0);
-        case 1: return 1.0;
-        case 12: return k == 0 ? 1.0 / (2.0 * std::sqrt(12.0)) : std::sqrt(2.0 / 12.0) / (2.0 * std::cos(k * kPi / 24.0));
-        case 6: return k == 0 ? 1.0 / (2.0 * std::sqrt(6.0)) : std::sqrt(2.0 / 6.0) / (2.0 * std::cos(k * kPi / 12.0));
-    }
-    ADD_FAILURE() << "no butterfly of " << M << " points";
-    return 0;
-}
-
-struct TableRule {
-    const char* name;
-    const float (*rows)[4][12];
-    bool luma;
-    int N[4];     // coded samples, profiles 1..3 in slots 1..3
-    int M[4][4];  // output samples [profile][scale]
-};
+using test::reference::butterflyPrescale;
+using test::reference::kPi;
+using test::reference::scaleRow;
 
 TEST(TransformScaleTable, EveryEntryFollowsItsRule) {
-    const TableRule rules[] = {
-        {"lumaHorizontalScale", transformScaleTable.lumaHorizontalScale, true, {0, 8, 12, 12},
-         {{}, {8, 4, 2, 1}, {12, 8, 4, 2}, {12, 8, 4, 2}}},
-        {"lumaVerticalScale", transformScaleTable.lumaVerticalScale, true, {0, 8, 12, 6},
-         {{}, {8, 4, 2, 1}, {12, 8, 4, 2}, {6, 8, 4, 2}}},
-        {"chromaHorizontalScale", transformScaleTable.chromaHorizontalScale, false, {0, 8, 12, 12},
-         {{}, {8, 4, 2, 2}, {12, 8, 4, 2}, {12, 8, 4, 2}}},
-        {"chromaVerticalScale", transformScaleTable.chromaVerticalScale, false, {0, 4, 6, 6},
-         {{}, {4, 2, 1, 1}, {6, 4, 2, 1}, {6, 4, 2, 1}}},
+    const struct {
+        const char* name;
+        const float (*rows)[4][12];
+        bool luma, horizontal;
+    } tables[] = {
+        {"lumaHorizontalScale", transformScaleTable.lumaHorizontalScale, true, true},
+        {"lumaVerticalScale", transformScaleTable.lumaVerticalScale, true, false},
+        {"chromaHorizontalScale", transformScaleTable.chromaHorizontalScale, false, true},
+        {"chromaVerticalScale", transformScaleTable.chromaVerticalScale, false, false},
     };
-    for (const TableRule& rule : rules) {
-        for (int s = 0; s < 4; ++s)
-            for (int k = 0; k < 12; ++k) EXPECT_EQ(rule.rows[0][s][k], 1.0f) << rule.name << " profile 0";
-        for (int p = 1; p < 4; ++p) {
+    for (const auto& table : tables)
+        for (int p = 0; p < 4; ++p)
             for (int s = 0; s < 4; ++s) {
-                const int N = rule.N[p], M = rule.M[p][s];
-                for (int k = 0; k < 12; ++k) {
-                    double taper = 1.0;
-                    if (rule.luma && M != N) {
-                        if (M == 4 && k == 3) taper = 0.75;
-                        if (M == 8 && k == 6) taper = 0.875;
-                        if (M == 8 && k == 7) taper = 0.625;
-                    }
-                    const float want = k < M ? float(prescale(M, k) * std::sqrt(double(M) / N) * taper) : 0.0f;
-                    EXPECT_EQ(rule.rows[p][s][k], want) << rule.name << "[" << p << "][" << s << "][" << k << "]";
-                }
+                const std::array<float, 12> want = scaleRow(table.luma, table.horizontal, p, s);
+                for (int k = 0; k < 12; ++k)
+                    EXPECT_EQ(table.rows[p][s][k], want[size_t(k)]) << table.name << "[" << p << "][" << s << "][" << k << "]";
             }
-        }
-    }
 }
 
 TEST(TransformScaleTable, WorkedExamples) {
@@ -105,15 +75,16 @@ TEST(SingleStreamPrescale, StoredTableAndRule) {
         for (int v = 0; v < 8; ++v) {
             EXPECT_EQ(singleStreamPrescale[u][v], stored[u][v]) << u << " " << v;
             const bool dcPair = (u == 0 || u == 4) && (v == 0 || v == 4);
-            const float product = float(prescale(8, u)) * float(prescale(8, v));
+            const float product = float(butterflyPrescale(8, u)) * float(butterflyPrescale(8, v));
             EXPECT_EQ(singleStreamPrescale[u][v], dcPair ? 0.125f : product) << u << " " << v;
+            EXPECT_EQ(singleStreamPrescale[u][v], test::reference::singleStreamLumaPrescale(u, v)) << u << " " << v;
         }
     }
     const float chroma[8] = {0.17677669f, 0.24519631f, 0.23096988f, 0.2078674f,
                              0.17677669f, 0.13889256f, 0.09567086f, 0.04877258f};
     for (int u = 0; u < 8; ++u) {
         EXPECT_EQ(singleStreamChromaPrescale[u], chroma[u]) << u;
-        EXPECT_EQ(singleStreamChromaPrescale[u], float(prescale(8, u)) / 2.0f) << u;
+        EXPECT_EQ(singleStreamChromaPrescale[u], float(butterflyPrescale(8, u)) / 2.0f) << u;
     }
 }
 

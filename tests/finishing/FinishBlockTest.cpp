@@ -249,6 +249,40 @@ TEST(FinishBlockEdges, GreyStaysGreyWhateverTheWeights) {
     }
 }
 
+TEST(FinishBlockEdges, FloatBlocksEnterUnroundedAndUnclamped) {
+    // Grey lanes through a neutral float route whose table holds its own
+    // index, interpolated: the stored f32 is the value after the rgbCeiling
+    // clamp of the RGB step.
+    GuardedState guarded;
+    ProcessingState& s = guarded.state();
+    fillNeutral(s, ApplyLut3D | InterpolateOutputLut);  // null 3D table: skipped
+    s.rgbCeiling = 4095.0f;
+    for (int k = 0; k < OutputLut::kEntries; ++k) s.outputLut.values[k] = float(k);
+    struct Case {
+        float y, stored;
+    };
+    const Case cases[] = {{100.25f, 100.25f}, {4094.5f, 4094.5f}, {5000.0f, 4095.0f}, {-3.0f, 0.0f}, {0.75f, 0.75f}};
+    FloatRun run;
+    for (int i = 0; i < 16; ++i) {
+        run.y[i] = cases[i % std::size(cases)].y;
+        run.c1[i] = 0.0f;
+        run.c2[i] = 0.0f;
+    }
+    for (int slot : {6, 7, 8, 9}) {
+        ASSERT_TRUE(finishFloatMatches(slot, s, nullptr, 0, run)) << kSlotNames[slot];
+        RunOutput out(slot);
+        ContextHolder holder(s, nullptr, 0, out.planeSize());
+        PixelBlock first8, last8;
+        run.blocks(first8, last8);
+        kFinishBlockFloat[slot](&holder.context, out.data(), &first8, &last8);
+        for (int p = 0; p < 16; ++p)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(component(slot, out.data(), out.planeSize(), p, c),
+                          refFloatBits(cases[p % std::size(cases)].stored))
+                    << kSlotNames[slot] << " pixel " << p;
+    }
+}
+
 TEST(FinishBlockEdges, NegativeRgbCeilingMakesEveryChannelZero) {
     GuardedState guarded;
     ProcessingState& s = guarded.state();

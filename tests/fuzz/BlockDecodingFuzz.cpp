@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Header: member, stream count, side-information bits, and the size of
     // the chunks dealt out to the four streams in turn.
     const int member = data[0] % 12;
+    if (vantorix::test::kBlockDecoders[member / 4][member % 4][0] == nullptr) return 0;  // MultiStream12x6 Full
     const int streamCount = data[1] % 6;  // 5 counts as 4
     const unsigned sideInfoBits = (data[2] % 7) * 4;
     const size_t chunk = 1 + data[3] % 16;

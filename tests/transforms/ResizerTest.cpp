@@ -73,7 +73,7 @@ TEST_P(ResizerFormatTest, SplitJobsInAnyOrderGiveTheWholeResize) {
 // The jobs of one Resizer on up to eight threads at once, and two Resizers
 // of the same source at once.
 TEST_P(ResizerFormatTest, ConcurrentSplitJobsGiveTheWholeResize) {
-    for (int splits : {2, 7, 16}) {
+    for (int splits : {2, 4, 7, 16}) {
         expectResizeAsDirect(GetParam(), {61, 67}, {45, 90}, splits, JobOrder::Concurrent, 6);
         expectResizeAsDirect(GetParam(), {3, 1080}, {2, 1800}, splits, JobOrder::Concurrent, 7);
     }
