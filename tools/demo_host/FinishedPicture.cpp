@@ -1,5 +1,6 @@
 #include "FinishedPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -45,17 +46,32 @@ double FinishedPicture::alpha(size_t i) const {
     return component(&bytes[i * d.bytesPerPixel() + 3 * c], c);
 }
 
-double picturePsnr(const FinishedPicture& a, const FinishedPicture& b) {
+double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, ThreadPool& pool) {
+    std::vector<double> rowSums(size_t(a.height), 0.0);
+    pool.run(rowSums.size(), [&](size_t r) {
+        double sum = 0;
+        for (size_t i = r * size_t(a.width), end = i + size_t(a.width); i < end; ++i) {
+            double x[3], y[3];
+            a.rgb(i, x);
+            b.rgb(i, y);
+            for (int k = 0; k < 3; ++k) sum += (x[k] - y[k]) * (x[k] - y[k]);
+        }
+        rowSums[r] = sum;
+    });
     double sum = 0;
-    const size_t n = a.planeSize();
-    for (size_t i = 0; i < n; ++i) {
-        double x[3], y[3];
-        a.rgb(i, x);
-        b.rgb(i, y);
-        for (int k = 0; k < 3; ++k) sum += (x[k] - y[k]) * (x[k] - y[k]);
-    }
+    for (double s : rowSums) sum += s;
     if (sum == 0) return std::numeric_limits<double>::infinity();
-    return 10.0 * std::log10(1.0 / (sum / (3.0 * double(n))));
+    return 10.0 * std::log10(1.0 / (sum / (3.0 * double(a.planeSize()))));
+}
+
+bool alphaIsOpaque(const FinishedPicture& p, ThreadPool& pool) {
+    if (describeFormat(p.format).channelCount() < 4) return true;
+    std::vector<char> opaque(size_t(p.height), 1);
+    pool.run(opaque.size(), [&](size_t r) {
+        for (size_t i = r * size_t(p.width), end = i + size_t(p.width); i < end; ++i)
+            if (p.alpha(i) != 1.0) opaque[r] = 0;
+    });
+    return std::find(opaque.begin(), opaque.end(), 0) == opaque.end();
 }
 
 }  // namespace vantorix::demo

@@ -94,7 +94,7 @@ FinishedPicture resizePicture(Vantorix* services, ThreadPool& pool, const char* 
         pool.run(jobs.size(), [&](size_t k) { jobs[k](); });
     });
     check(jobCount == size_t(splits), "the resizer hands out one job per split of the one plane");
-    const double psnr = picturePsnr(areaAverage(picture, width, height, pool), out);
+    const double psnr = picturePsnr(areaAverage(picture, width, height, pool), out, pool);
     std::printf("resize          %-17s %d x %d %2zu jobs %8.1f Mpx/s  PSNR %.2f dB against an area average\n",
                 profileName, width, height, jobCount, double(picture.width) * picture.height / best / 1e6, psnr);
     check(psnr > kLeastResizePsnr, "the resized picture follows the picture (PSNR)");

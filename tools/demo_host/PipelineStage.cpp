@@ -33,14 +33,6 @@ struct Run {
 
 std::string lowerCode(ResourceFormat format) { return codeText(format); }
 
-// Every pixel's alpha holds the format's maximum.
-bool alphaIsOpaque(const FinishedPicture& p) {
-    if (describeFormat(p.format).channelCount() < 4) return true;
-    for (size_t i = 0; i < p.planeSize(); ++i)
-        if (p.alpha(i) != 1.0) return false;
-    return true;
-}
-
 }  // namespace
 
 std::vector<FinishedPicture> runPipelines(Vantorix* services, ThreadPool& pool, const char* profileName,
@@ -77,12 +69,12 @@ std::vector<FinishedPicture> runPipelines(Vantorix* services, ThreadPool& pool, 
         });
         FinishedPicture expected(run.format, planes.width, planes.height, label);
         finishReference(expected, source, *state, lut3d.data(), withLut3D ? uint32_t(kLut3DSize) : 0u, pool);
-        const double psnr = picturePsnr(expected, out);
+        const double psnr = picturePsnr(expected, out, pool);
         std::printf("pipeline        %-17s %-9s '%s'%-13s %8.1f Mpx/s  PSNR %.2f dB against the host's road\n",
                     profileName, run.family->name, codeText(run.format).c_str(),
                     withLut3D ? " 3D + blend" : "", double(planes.width) * planes.height / best / 1e6, psnr);
         check(psnr > kLeastPsnr, "the finished picture follows the host's road (PSNR)");
-        check(alphaIsOpaque(out), "alpha holds the format's maximum");
+        check(alphaIsOpaque(out, pool), "alpha holds the format's maximum");
         if (run.format == ResourceFormat::RgbaU8) rgba.push_back(std::move(out));
     }
     return rgba;
