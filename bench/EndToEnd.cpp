@@ -12,6 +12,7 @@
 //   vs_jpeg        one thread: this road's speed over libjpeg-turbo's
 //   speedup        8 threads over 1 thread, this road
 //   jpeg_speedup   8 independent decodes over one, libjpeg-turbo
+//   decode_Mpx/s, pipeline_Mpx/s   the two stages of the road on one thread
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -274,6 +275,18 @@ struct HostRoad {
     }
     size_t bandCount() const { return (kHeight + kBandRows - 1) / kBandRows; }
 
+    // The two stages on one thread, timed apart: seconds of decoding and of
+    // the pipeline.
+    std::pair<double, double> stageSeconds() {
+        const double t0 = now();
+        for (size_t k = 0; k < jobs.jobs.size(); ++k) decodeJob(k);
+        const double t1 = now();
+        for (size_t b = 0; b < bandCount(); ++b) convertBand(b);
+        const double t2 = now();
+        benchmark::DoNotOptimize(rgba.data());
+        return {t1 - t0, t2 - t1};
+    }
+
     // The whole road on one thread, or on the workers.
     bool runOnce(Workers* workers) {
         std::atomic<bool> ok{true};
@@ -310,7 +323,7 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
 
     // Ratios from rounds run in alternation, medians of each: one thread
     // against libjpeg-turbo, 8 threads against one.
-    std::vector<double> one, eight;
+    std::vector<double> one, eight, decodeStage, pipelineStage;
 #ifdef VANTORIX_HAVE_TURBOJPEG
     std::vector<double> jpegOne, jpegEight;
     std::vector<std::unique_ptr<JpegToRgba>> decoders;
@@ -318,6 +331,9 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     state.counters["jpeg_bytes"] = double(jpeg().size());
 #endif
     for (int round = 0; round < 7; ++round) {
+        const auto [decodeSeconds, pipelineSeconds] = road.stageSeconds();
+        decodeStage.push_back(decodeSeconds);
+        pipelineStage.push_back(pipelineSeconds);
         double t = now();
         road.runOnce(nullptr);
         one.push_back(now() - t);
@@ -333,6 +349,8 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
         jpegEight.push_back((now() - t) / kThreads);  // per picture
 #endif
     }
+    state.counters["decode_Mpx/s"] = kFramePixels / median(decodeStage) / 1e6;
+    state.counters["pipeline_Mpx/s"] = kFramePixels / median(pipelineStage) / 1e6;
     state.counters["Mpx/s_8threads"] = kFramePixels / median(eight) / 1e6;
     state.counters["speedup"] = median(one) / median(eight);
 #ifdef VANTORIX_HAVE_TURBOJPEG
