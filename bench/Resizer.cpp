@@ -11,15 +11,7 @@
 // Counter MP/s: source megapixels per second (wall time). The paired
 // benchmarks run both roads of one case back to back in every iteration and
 // report the module's throughput over the direct calls' (ratio).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize2.h>
-#undef STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic pop
+#include "transforms/StbImageResizeLibrary.h"
 
 #include <benchmark/benchmark.h>
 
