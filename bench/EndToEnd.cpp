@@ -19,15 +19,13 @@
 #include <cmath>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "WorkerPool.h"
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/PictureEncoder.h"
@@ -61,65 +59,6 @@ const tools::TestPicture& picture() {
     return p;
 }
 
-// Runs f(i) for i < count on `threads` threads (the caller's among them).
-class Workers {
-public:
-    explicit Workers(int threads) : threads_(threads) {
-        for (int t = 1; t < threads; ++t) pool_.emplace_back([this] { serve(); });
-    }
-    ~Workers() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : pool_) t.join();
-    }
-    void run(size_t count, const std::function<void(size_t)>& f) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            task_ = &f;
-            count_ = count;
-            next_ = 0;
-            active_ = int(pool_.size());
-            ++generation_;
-        }
-        wake_.notify_all();
-        drain();
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return active_ == 0; });
-        task_ = nullptr;
-    }
-
-private:
-    void drain() {
-        for (size_t i; (i = next_.fetch_add(1)) < count_;) (*task_)(i);
-    }
-    void serve() {
-        uint64_t seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-            }
-            drain();
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--active_ == 0) done_.notify_all();
-        }
-    }
-    int threads_;
-    std::vector<std::thread> pool_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(size_t)>* task_ = nullptr;
-    size_t count_ = 0;
-    std::atomic<size_t> next_{0};
-    int active_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-};
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
 uint8_t toByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -288,7 +227,7 @@ struct HostRoad {
     }
 
     // The whole road on one thread, or on the workers.
-    bool runOnce(Workers* workers) {
+    bool runOnce(bench::WorkerPool* workers) {
         std::atomic<bool> ok{true};
         if (!workers) {
             for (size_t k = 0; k < jobs.jobs.size(); ++k) ok = ok && decodeJob(k);
@@ -313,7 +252,7 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
         state.SkipWithError("no output pipeline");
         return;
     }
-    Workers workers(kThreads);
+    bench::WorkerPool workers(kThreads);
     const double start = now();
     for (auto _ : state)
         if (!road.runOnce(nullptr)) state.SkipWithError("a decode job failed");

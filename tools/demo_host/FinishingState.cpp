@@ -35,6 +35,26 @@ void fillCorners(CornerTable& table, float saturation, float twist) {
 
 }  // namespace
 
+void setCellReconstruction(ProcessingState& s, PlaneGeometry luma, PlaneGeometry chroma) {
+    s.cellPhase = CellPhase::Rggb;
+    s.lumaFloor = 1.0f;
+    s.blackLevel = 0.0f;
+    s.chromaStepX = 2;
+    s.chromaStepY = 2;
+    s.chromaLayout = ChromaLayout::PerCell;
+    s.lumaGeometry = luma;
+    s.chromaGeometry = chroma;
+    // pixelWeights[pixel][cell]: pixels upper-left, upper-right, lower-left,
+    // lower-right of a junction; cells lower-left, lower-right, upper-right,
+    // upper-left. Each pixel weighs the cell it lies in by 9/16.
+    const float w[4][4] = {{3, 1, 3, 9}, {1, 3, 9, 3}, {9, 3, 1, 3}, {3, 9, 3, 1}};
+    for (ChromaWeights* weights : {&s.c1Weights, &s.c2Weights}) {
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 4; ++c) weights->pixelWeights[q][c] = w[q][c] / 16.0f;
+        for (float& site : weights->siteWeights) site = 0.25f;
+    }
+}
+
 std::unique_ptr<ProcessingState> makeFinishingState(ResourceFormat format, Route route, const PipelinePlanes& planes) {
     auto s = std::make_unique<ProcessingState>();
     std::memset(s.get(), 0, sizeof(ProcessingState));
@@ -60,22 +80,7 @@ std::unique_ptr<ProcessingState> makeFinishingState(ResourceFormat format, Route
     s->blend = {1.0f / 6000.0f, 0.0f, 0.5f, 0.1f, 0.7f, 0.25f};
     s->blendBlackOffset = 0.0f;
 
-    // Reconstruction: 2x2 cells, black level 0, floor 1, bilinear weights
-    // around each cell junction for the weighted method.
-    s->cellPhase = CellPhase::Rggb;
-    s->lumaFloor = 1.0f;
-    s->blackLevel = 0.0f;
-    s->chromaStepX = 2;
-    s->chromaStepY = 2;
-    s->chromaLayout = ChromaLayout::PerCell;
-    s->lumaGeometry = planes.lumaGeometry();
-    s->chromaGeometry = planes.chromaGeometry();
-    const float w[4][4] = {{3, 1, 3, 9}, {1, 3, 9, 3}, {9, 3, 1, 3}, {3, 9, 3, 1}};
-    for (ChromaWeights* weights : {&s->c1Weights, &s->c2Weights}) {
-        for (int q = 0; q < 4; ++q)
-            for (int c = 0; c < 4; ++c) weights->pixelWeights[q][c] = w[q][c] / 16.0f;
-        for (float& site : weights->siteWeights) site = 0.25f;
-    }
+    setCellReconstruction(*s, planes.lumaGeometry(), planes.chromaGeometry());
 
     s->lutShift = 0;
     s->lutScale = kLutScale;

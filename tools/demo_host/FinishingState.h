@@ -17,6 +17,11 @@ enum class Route {
     Lut3DBlend,   // float route: 1D lookup, 3D table, blend of two corner transforms
 };
 
+// The cells' reconstruction settings: 2x2 cells at phase Rggb, black level 0,
+// floor 1, bilinear cell weights around each junction and equal site weights
+// for the weighted method, and the planes' geometries.
+void setCellReconstruction(ProcessingState& state, PlaneGeometry luma, PlaneGeometry chroma);
+
 // State for finishing `planes` into `format` on `route`. The output lookup
 // table holds what the format's route reads: 8-bit or 16-bit codes, or float
 // values.

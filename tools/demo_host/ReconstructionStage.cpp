@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Demo.h"
+#include "FinishingState.h"
 
 namespace vantorix::demo {
 
@@ -36,29 +37,13 @@ struct BorderedPlane {
     std::vector<T> samples;
 };
 
-// The settings that the reconstruction band functions read: 2x2 cells, no
-// knee curve, black level 0, floor 1, bilinear cell weights around each cell
-// junction and equal site weights for the weighted method.
+// The settings that the reconstruction band functions read: the cells'
+// reconstruction settings of the finished pictures, no knee curve, and the
+// planes' geometry without borders.
 std::unique_ptr<ProcessingState> makeReconstructionState() {
     auto state = std::make_unique<ProcessingState>();
     std::memset(state.get(), 0, sizeof(ProcessingState));
-    state->cellPhase = CellPhase::Rggb;
-    state->lumaFloor = 1.0f;
-    state->blackLevel = 0.0f;
-    state->chromaStepX = 2;
-    state->chromaStepY = 2;
-    state->chromaLayout = ChromaLayout::PerCell;
-    state->lumaGeometry = {kWidth, kHeight, 0, 0};
-    state->chromaGeometry = {kWidth / 2, kHeight / 2, 0, 0};
-    // pixelWeights[pixel][cell]: pixels upper-left, upper-right, lower-left,
-    // lower-right of a junction; cells lower-left, lower-right, upper-right,
-    // upper-left. Each pixel weighs the cell it lies in by 9/16.
-    const float w[4][4] = {{3, 1, 3, 9}, {1, 3, 9, 3}, {9, 3, 1, 3}, {3, 9, 3, 1}};
-    for (ChromaWeights* weights : {&state->c1Weights, &state->c2Weights}) {
-        for (int q = 0; q < 4; ++q)
-            for (int c = 0; c < 4; ++c) weights->pixelWeights[q][c] = w[q][c] / 16.0f;
-        for (float& site : weights->siteWeights) site = 0.25f;
-    }
+    setCellReconstruction(*state, {kWidth, kHeight, 0, 0}, {kWidth / 2, kHeight / 2, 0, 0});
     return state;
 }
 
