@@ -4,7 +4,9 @@
 // members for every family, format, layout and path (de-squeeze included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "finishing/RealisticState.h"
@@ -40,31 +42,24 @@ const OutputPipeline* membersOf(PipelineFamily family) {
     }
 }
 
-// One call's planes, rectangle, stride and destination size.
-struct Band {
-    const uint16_t* y;
-    const int16_t* c1;
-    const int16_t* c2;
-    SourceRect rect;
-    uint16_t stride;
-    uint32_t outputHeight;
-};
-
-// The loaded member and this program's member on the same band (bands of
-// two rows from the top, in order, then the whole image in one call again),
-// into destinations with guard bytes: the same bytes, nothing around them.
-::testing::AssertionResult sameConversion(OutputPipeline loaded, OutputPipeline own, int slot,
-                                          const ProcessingState& s, const Band& b, const std::vector<float>& lut3d) {
-    Destination a(slot, b.rect.width, b.outputHeight), c(slot, b.rect.width, b.outputHeight);
-    const uint32_t unit = s.desqueeze != DesqueezeMode::Disabled ? kDen[uint32_t(s.desqueeze)] : 2;
-    for (uint32_t start = 0; start < b.rect.height; start += unit) {
-        const uint16_t rows = uint16_t(std::min(unit, b.rect.height - start));
-        loaded(a.data(), &s, b.y, b.c1, b.c2, &b.rect, b.stride, uint16_t(start), rows, lut3d.data(), 3);
-        own(c.data(), &s, b.y, b.c1, b.c2, &b.rect, b.stride, uint16_t(start), rows, lut3d.data(), 3);
+// The loaded member and this program's member on the planes and rectangle of
+// `call` (its band fields unused), in bands from the top (two rows, or den
+// rows when de-squeezing), into destinations of `height` rows with guard
+// bytes: the same bytes, and not the untouched image.
+::testing::AssertionResult sameConversion(OutputPipeline loaded, OutputPipeline own, int slot, const Call& call,
+                                          uint32_t height, const std::vector<float>& lut3d) {
+    const SourceRect& rect = call.rect;
+    Destination a(slot, rect.width, height), c(slot, rect.width, height);
+    const DesqueezeMode mode = call.state->desqueeze;
+    const uint32_t unit = mode != DesqueezeMode::Disabled ? kDen[uint32_t(mode)] : 2;
+    for (uint32_t start = 0; start < rect.height; start += unit) {
+        const uint16_t rows = uint16_t(std::min(unit, rect.height - start));
+        for (auto [member, dst] : {std::pair{loaded, &a}, std::pair{own, &c}})
+            member(dst->data(), call.state, call.y, call.c1, call.c2, &rect, call.stride, uint16_t(start), rows,
+                   lut3d.data(), 3);
     }
     if (auto same = samePaddedOutput(a.image, c.image, kPixelBytes[slot]); !same) return same;
-    // Written at all: the image is no longer the sentinel everywhere.
-    const Destination untouched(slot, b.rect.width, b.outputHeight);
+    const Destination untouched(slot, rect.width, height);
     if (samePaddedOutput(a.image, untouched.image, kPixelBytes[slot]))
         return ::testing::AssertionFailure() << "nothing was written";
     return ::testing::AssertionSuccess();
@@ -107,16 +102,16 @@ TEST(PipelineModule, LoadedMembersConvertAsTheProgramsOwn) {
                             const SourceRect rect{1, 2, 40, 2 * kDen[mode] + 1};
                             DesqueezeCase d(rect);
                             d.planes.fill(rng);
-                            const Band b{d.at(d.planes.y.data()), d.at(d.planes.c1.data()), d.at(d.planes.c2.data()),
-                                         rect, uint16_t(d.stride), outputHeight(rect, mode)};
-                            EXPECT_TRUE(sameConversion(loaded, own, slot, *s, b, lut3d));
+                            const Call call{s.get(), d.at(d.planes.y.data()), d.at(d.planes.c1.data()),
+                                            d.at(d.planes.c2.data()), rect, uint16_t(d.stride), 0, 0};
+                            EXPECT_TRUE(sameConversion(loaded, own, slot, call, outputHeight(rect, mode), lut3d));
                         } else if (family == PipelineFamily::Guided) {
                             const SourceRect rect{2, 1, 40, 6};
                             GuidedCase g(rect, layout != 0);
                             g.planes.fill(rng);
-                            const Band b{g.yAt(g.planes.y.data()), g.cAt(g.planes.c1.data()), g.cAt(g.planes.c2.data()),
-                                         rect, uint16_t(g.yStride), rect.height};
-                            EXPECT_TRUE(sameConversion(loaded, own, slot, *s, b, lut3d));
+                            const Call call{s.get(), g.yAt(g.planes.y.data()), g.cAt(g.planes.c1.data()),
+                                            g.cAt(g.planes.c2.data()), rect, uint16_t(g.yStride), 0, 0};
+                            EXPECT_TRUE(sameConversion(loaded, own, slot, call, rect.height, lut3d));
                         } else {
                             const bool perCell = family == PipelineFamily::WeightedLumaRatio || layout != 0;
                             FloatCase f(34, 8, 2, 2, 1, 1, 2, 2, perCell);
@@ -126,9 +121,9 @@ TEST(PipelineModule, LoadedMembersConvertAsTheProgramsOwn) {
                                              {0.1f, 0.2f, 0.3f, 0.4f}},
                                             {0.25f, 0.25f, 0.25f, 0.25f}};
                             s->c2Weights = s->c1Weights;
-                            const Band b{f.planes.y.data(), f.planes.c1.data(), f.planes.c2.data(), f.rect,
-                                         uint16_t(f.yStride), f.rect.height};
-                            EXPECT_TRUE(sameConversion(loaded, own, slot, *s, b, lut3d));
+                            const Call call{s.get(),  f.planes.y.data(),   f.planes.c1.data(), f.planes.c2.data(),
+                                            f.rect,   uint16_t(f.yStride), 0,                  0};
+                            EXPECT_TRUE(sameConversion(loaded, own, slot, call, f.rect.height, lut3d));
                         }
                         ++checked;
                     }
