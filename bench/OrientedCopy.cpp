@@ -2,11 +2,14 @@
 // megapixels per second: the four 4-byte-pixel kernels on RgbaU8 and the
 // general copiers on RgbU16 and RgbF32Planar, each beside a memcpy of the same
 // number of bytes in the same run (the ratio to memcpy is the figure of merit;
-// both move every byte of the image once through memory). Every copy goes
+// both move every byte of the image once through memory). Each copy also
+// reports vs_memcpy: memcpy time over copy time, the two timed alternately in
+// every iteration (above 1 is faster than memcpy). Every copy goes
 // through the callable that makeOrientedCopy returns, one call for the whole
 // image.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -21,6 +24,8 @@ using namespace vantorix;
 constexpr int kWidth = 4096;
 constexpr int kHeight = 2160;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
+
+using Clock = std::chrono::steady_clock;
 
 struct Images {
     std::vector<uint8_t> src, dst;
@@ -65,12 +70,27 @@ void orientedCopy(benchmark::State& state, ResourceFormat format, KestRotation r
         state.SkipWithError("no oriented copy for this request");
         return;
     }
+    // Each iteration also times a memcpy of the same bytes right after the
+    // copy (outside the benchmark's own timing), so that the ratio
+    // "vs_memcpy" compares the two under the same load of the machine.
+    double copySeconds = 0, memcpySeconds = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         copy(0, kHeight, im.src.data(), im.dst.data(), kWidth, kHeight);
         benchmark::DoNotOptimize(im.dst.data());
         benchmark::ClobberMemory();
+        const auto copied = Clock::now();
+        state.PauseTiming();
+        const auto memcpyStart = Clock::now();
+        std::memcpy(im.dst.data(), im.src.data(), im.src.size());
+        benchmark::DoNotOptimize(im.dst.data());
+        benchmark::ClobberMemory();
+        memcpySeconds += std::chrono::duration<double>(Clock::now() - memcpyStart).count();
+        copySeconds += std::chrono::duration<double>(copied - start).count();
+        state.ResumeTiming();
     }
     setThroughput(state, format);
+    state.counters["vs_memcpy"] = copySeconds > 0 ? memcpySeconds / copySeconds : 0.0;
 }
 
 constexpr auto kRgba = ResourceFormat::RgbaU8;

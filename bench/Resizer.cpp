@@ -11,15 +11,7 @@
 // Counter MP/s: source megapixels per second (wall time). The paired
 // benchmarks run both roads of one case back to back in every iteration and
 // report the module's throughput over the direct calls' (ratio).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize2.h>
-#undef STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic pop
+#include "transforms/StbImageResizeLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace {
@@ -111,67 +104,9 @@ std::vector<uint8_t>& destination(int index) {
     return image;
 }
 
-// Eight workers that run task(0 .. count - 1) between them, each taking the
-// next index not yet taken; run returns when every task has finished.
-class WorkerPool {
-public:
-    explicit WorkerPool(int workers) {
-        for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
 
-    void run(size_t count, const std::function<void(size_t)>& task) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        busy_ = threads_.size();
-        ++generation_;
-        wake_.notify_all();
-        done_.wait(lock, [this] { return busy_ == 0; });
-        task_ = nullptr;
-    }
-
-private:
-    void work() {
-        uint64_t seen = 0;
-        for (;;) {
-            const std::function<void(size_t)>* task;
-            size_t count;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                task = task_;
-                count = count_;
-            }
-            for (size_t i = next_++; i < count; i = next_++) (*task)(i);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(size_t)>* task_ = nullptr;
-    size_t count_ = 0;
-    std::atomic<size_t> next_{0};
-    size_t busy_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-};
-
-WorkerPool& pool() {
-    static WorkerPool workers(kThreads);
+bench::WorkerPool& pool() {
+    static bench::WorkerPool workers(kThreads);
     return workers;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FinishTestSupport.h"
+#include "RealisticState.h"
 
 namespace vantorix::test {
 namespace {
@@ -116,45 +117,8 @@ TEST(FinishBlock, HostileStatesMatchTheStatement) {
         }
 }
 
-// A plausible colour pipeline: the round-trip RGB weights, a knee that bends
-// smoothly above 3000, strong corner tables, gains with a black offset,
-// highlight rebuild from the green channel, increasing output codes for the
-// slot's range (or a gamma curve in f32), a near-identity 33-node 3D table.
-void fillRealistic(ProcessingState& s, int slot, uint32_t flags) {
-    s.primaryCorners = {{{1.25f, -0.1f, -0.05f, 0}, {-0.08f, 1.15f, -0.02f, 0}, {-0.04f, -0.12f, 1.3f, 0},
-                         {-0.05f, 1.05f, 1.1f, 0}, {1.1f, -0.06f, 1.05f, 0}, {1.08f, 1.02f, -0.1f, 0}}};
-    s.secondaryCorners = {{{1.0f, 0.0f, 0.0f, 0}, {0.0f, 1.0f, 0.0f, 0}, {0.0f, 0.0f, 1.0f, 0},
-                           {0.1f, 0.9f, 0.95f, 0}, {0.95f, 0.1f, 0.9f, 0}, {0.9f, 0.95f, 0.1f, 0}}};
-    s.flags = flags;
-    s.rgbOwnWeight = 2.0f / 3.0f;
-    s.rgbCrossWeight = -1.0f / 3.0f;
-    s.rgbCeiling = 4095.0f;
-    s.knee = {1.0f, 0.0f, -1e-4f, 1.6f, -900.0f, 3000.0f, 0.0f};  // continuous with slope 1 at 3000
-    s.kneeCeiling = 4095.0f;
-    s.gainCeiling = 4095.0f;
-    s.channelMix = 0.1f;
-    s.lutShift = 0;
-    s.lutScale = 8.0f;
-    s.rolloffLumaOffset = 0.0f;
-    s.blendBlackOffset = 16.0f;
-    const float offsets[3] = {-16.0f, 0.0f, 8.0f}, gains[3] = {1.1f, 1.0f, 0.9f};
-    for (int c = 0; c < 3; ++c) s.channelOffsets[c] = offsets[c], s.channelGains[c] = gains[c];
-    s.clipScale = 1.0f / 500.0f;
-    s.clipOffset = -7.0f;
-    s.referenceChannel = 1;
-    s.highlightSources[0] = {0, 2, 1.0f, 0.5f};
-    s.highlightSources[1] = {2, 0, 1.0f, 0.5f};
-    s.blend = {1.0f / 4095.0f, 0.0f, 0.5f, 0.2f, 0.7f, 0.3f};
-    s.rolloff = {3000.0f, 1.0f / 1000.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    const bool floats = floatRoute(flags) || kRefLayouts[slot].isFloat;
-    const double top = kRefLayouts[slot].bytesPerComponent == 1 ? 255.0 : 65535.0;
-    for (int k = 0; k < OutputLut::kEntries; ++k) {
-        const double v = std::pow(std::min(1.0, double(k) / (floats ? 32767.0 : 4095.0)), 1.0 / 2.2);
-        if (floats) s.outputLut.values[k] = float(v);
-        else s.outputLut.codes[k] = uint32_t(v * top + 0.5);
-    }
-}
-
+// The realistic colour pipeline of RealisticState.h with a near-identity
+// 33-node 3D table, on skin, sky and highlight tones.
 TEST(FinishBlock, RealisticPipelineMatchesTheStatement) {
     StateRandom random(0x7ea1);
     GuardedState guarded;
@@ -170,7 +134,7 @@ TEST(FinishBlock, RealisticPipelineMatchesTheStatement) {
                                  MixAndExpandRange | ApplyLut3D | HighlightReconstruction | HighlightChromaRolloff};
     for (uint32_t flags : flagSets)
         for (int slot = 0; slot < 10; ++slot) {
-            fillRealistic(guarded.state(), slot, flags);
+            fillRealisticState(guarded.state(), slot, flags);
             for (int r = 0; r < 64; ++r) {
                 SampleRun run;
                 for (int i = 0; i < 16; ++i) {

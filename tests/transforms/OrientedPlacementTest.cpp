@@ -1,6 +1,6 @@
-// The row placement of the general copiers against the printed rule, term by
-// term, including images whose offsets need more than 31 bits, and the block
-// rounding of the 4-byte-pixel kernels.
+// The row placement of the general copiers against the placement table,
+// term by term, including images whose offsets need more than 31 bits, and
+// the block rounding of the 4-byte-pixel kernels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,12 +11,12 @@
 namespace vantorix::transforms {
 namespace {
 
-// Offset (in pixels) of source row y's first pixel and the step, as the rule
-// prints them for (rotation, flip), with values above 3 read as 0.
+// Offset (in pixels) of source row y's first pixel and the step that the
+// placement table gives (rotation, flip), with values above 3 read as 0.
 struct Rule {
     int64_t offset, step;
 };
-Rule printedRule(uint32_t rotation, uint32_t flip, int64_t y, int64_t w, int64_t h) {
+Rule tabledRule(uint32_t rotation, uint32_t flip, int64_t y, int64_t w, int64_t h) {
     if (rotation > 3) rotation = 0;
     if (flip > 3) flip = 0;
     switch (rotation * 4 + flip) {
@@ -52,7 +52,7 @@ TEST(OrientedPlacement, OffsetsAndStepsFollowTheRule) {
                 for (const uint32_t flip : requests)
                     for (int k = 0; k < 4; ++k) {
                         const uint32_t y = k == 0 ? 0 : k == 1 ? im.height - 1 : uint32_t(rng() % im.height);
-                        const Rule rule = printedRule(rotation, flip, y, im.width, im.height);
+                        const Rule rule = tabledRule(rotation, flip, y, im.width, im.height);
                         const auto r = static_cast<KestRotation>(rotation);
                         const auto f = static_cast<KestFlip>(flip);
                         ASSERT_EQ(orientedRowOffset(y, r, f, im.width, im.height, p), rule.offset * p)

@@ -158,6 +158,17 @@ TEST_F(ResizerTest, SplitCountsBelowOneCountAsOne) {
     }
 }
 
+// Split counts far above the library's share counts (at least 4 rows a
+// share): every one of the jobs is handed out, those past the shares do
+// nothing, and the image is the unsplit resize.
+TEST_F(ResizerTest, SplitCountsFarAboveTheSharesGiveTheWholeResize) {
+    for (int splits : {64, 257, 999}) {
+        expectResizeAsDirect(resizeFormat(ResourceFormat::RgbaU8), {61, 67}, {45, 40}, splits, JobOrder::Reverse);
+        expectResizeAsDirect(resizeFormat(ResourceFormat::BgraU16), {45, 40}, {64, 301}, splits, JobOrder::InOrder);
+    }
+    expectResizeAsDirect(resizeFormat(ResourceFormat::RgbF32Planar), {40, 30}, {33, 81}, 300, JobOrder::Concurrent);
+}
+
 // Which rows of which plane each job writes, in the order getNext hands
 // the jobs out; a row counts as written when any of its bytes left the
 // sentinel.

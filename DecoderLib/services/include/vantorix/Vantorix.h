@@ -175,7 +175,8 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 // source rows and writes exactly their destination pixels, so bands of
 // disjoint rows may run in any order, also concurrently on several threads,
 // into one destination. The callable keeps no state and allocates nothing
-// when made, copied or called.
+// when made, copied or called; it runs code of the module, so the host drops
+// every copy of it before unloading the module.
 // Empty: only for 'rgba' and 'bgra', whose requests go to four 4-byte-pixel
 // kernels: NoFlip with Rotate90, Rotate180 or Rotate270, and Horizontal with
 // any rotation (the mirror alone; the rotation is not applied). Every other
