@@ -9,6 +9,11 @@
 // measured, as inside the finishing chain, where they run on registers. The
 // baselines are built without auto-vectorisation (this file is compiled with
 // -fno-tree-vectorize), so they stay scalar.
+//
+// On a shared machine, pin the run and interleave the repetitions so that
+// each kernel and its baseline see the same load:
+//   taskset -c 3 bench_ColourKernels --benchmark_repetitions=5
+//     --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>

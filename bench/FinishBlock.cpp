@@ -26,6 +26,7 @@
 
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishContext.h"
+#include "finishing/RealisticState.h"
 #include "vantorix/ProcessingState.h"
 #include "vantorix/ResourceFormat.h"
 
@@ -69,39 +70,6 @@ const Frame& frame() {
     return f;
 }
 
-// A plausible colour pipeline (as the tests' realistic state): round-trip RGB
-// weights, a knee above 3000, strong corner tables, gains, output codes for
-// the format's range or a gamma curve in f32.
-void fillState(ProcessingState& s, int slot, uint32_t flags) {
-    std::memset(&s, 0, sizeof s);
-    s.primaryCorners = {{{1.25f, -0.1f, -0.05f, 0}, {-0.08f, 1.15f, -0.02f, 0}, {-0.04f, -0.12f, 1.3f, 0},
-                         {-0.05f, 1.05f, 1.1f, 0}, {1.1f, -0.06f, 1.05f, 0}, {1.08f, 1.02f, -0.1f, 0}}};
-    s.secondaryCorners = {{{1.0f, 0.0f, 0.0f, 0}, {0.0f, 1.0f, 0.0f, 0}, {0.0f, 0.0f, 1.0f, 0},
-                           {0.1f, 0.9f, 0.95f, 0}, {0.95f, 0.1f, 0.9f, 0}, {0.9f, 0.95f, 0.1f, 0}}};
-    s.flags = flags;
-    s.rgbOwnWeight = 2.0f / 3.0f;
-    s.rgbCrossWeight = -1.0f / 3.0f;
-    s.rgbCeiling = 4095.0f;
-    s.knee = {1.0f, 0.0f, -1e-4f, 1.6f, -900.0f, 3000.0f, 0.0f};
-    s.kneeCeiling = 4095.0f;
-    s.gainCeiling = 4095.0f;
-    s.channelMix = 0.1f;
-    s.lutShift = 0;
-    s.lutScale = 8.0f;
-    s.blendBlackOffset = 16.0f;
-    const float offsets[3] = {-16.0f, 0.0f, 8.0f}, gains[3] = {1.1f, 1.0f, 0.9f};
-    for (int c = 0; c < 3; ++c) s.channelOffsets[c] = offsets[c], s.channelGains[c] = gains[c];
-    s.blend = {1.0f / 4095.0f, 0.0f, 0.5f, 0.2f, 0.7f, 0.3f};
-    const bool floatRoute = (flags & (MixAndExpandRange | ApplyLut3D)) != 0;
-    const bool floats = floatRoute || slot >= 6;
-    const double top = slot < 2 ? 255.0 : 65535.0;
-    for (int k = 0; k < OutputLut::kEntries; ++k) {
-        const double v = std::pow(std::min(1.0, double(k) / (floats ? 32767.0 : 4095.0)), 1.0 / 2.2);
-        if (floats) s.outputLut.values[k] = float(v);
-        else s.outputLut.codes[k] = uint32_t(v * top + 0.5);
-    }
-}
-
 const std::vector<float>& lut3d() {
     static const std::vector<float> t = [] {
         constexpr int n = 33;
@@ -128,7 +96,7 @@ void finishFrame(benchmark::State& bench, int slot, uint32_t flags) {
     const Frame& f = frame();
     std::vector<ProcessingState> holder(1);
     ProcessingState& s = holder[0];
-    fillState(s, slot, flags);
+    test::fillRealisticState(s, slot, flags);
     const FormatDescriptor d = describeFormat(kPipelineFormats[slot]);
     const bool planar = d.planar();
     const size_t rowBytes = size_t(kWidth) * (planar ? d.bytesPerComponent() : d.bytesPerPixel());

@@ -2,7 +2,9 @@
 // thread, in megapixels of output per second, beside the baseline the walks
 // are measured against in the same run: the finishing alone, i.e. the
 // finishBlock member of the same format and input form called over the same
-// number of pixels from rows that stay in cache, into the same destination.
+// number of pixels from rows that stay in cache. Each pipeline iteration is
+// paired with one pass of its baseline, and the "ratio" counter is pipeline
+// MP/s over finishing MP/s of the pair, so machine load shifts both alike.
 //
 // Every family into RgbaU8, RgbU16 and RgbF32, on the integer route (corner
 // transform, output-code lookup) and on the float route (MixAndExpandRange);
@@ -13,6 +15,7 @@
 // the same knee-curve setting.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -114,6 +117,58 @@ void setThroughput(benchmark::State& state, uint64_t pixels) {
         benchmark::Counter(double(pixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The finishing alone: the member's finishBlock over kWidth × rows pixels
+// from one row of samples (16-bit form) or of blocks (float form) that stays
+// in cache, into its own destination.
+template <int Slot>
+class FinishingAlone {
+public:
+    FinishingAlone(Route route, bool curve, uint32_t rows)
+        : state_(makeState(Slot, route, 0, curve, 0)), rows_(rows),
+          dst_(size_t(kWidth) * rows * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1)),
+          rect_{kBorder, kBorder, kWidth, rows},
+          frame_({dst_.data(), state_.get(), planes().y.data(), planes().c1.data(), planes().c2.data(), &rect_,
+                  uint16_t(kPitch), 0, uint16_t(rows), nullptr, 0},
+                 pipelines::kSlotBytesPerPixel[Slot]),
+          blocks_(kWidth / 8) {
+        const Planes& p = planes();
+        for (uint32_t x = 0; x < kWidth; x += 16)
+            reconstruction::loadPlaneBlock(&blocks_[x / 8], &blocks_[x / 8 + 1], &p.y[row_ + x], &p.c1[row_ + x],
+                                           &p.c2[row_ + x]);
+    }
+    template <bool FloatForm>
+    void run() {
+        const Planes& p = planes();
+        const uint32_t pitch = frame_.pitch();
+        for (uint32_t r = 0; r < rows_; ++r) {
+            uint8_t* out = dst_.data() + size_t(r) * pitch;
+            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::kSlotBytesPerPixel[Slot]) {
+                if constexpr (FloatForm)
+                    finishing::finishBlock<Slot>(frame_.context(), out, &blocks_[x / 8], &blocks_[x / 8 + 1]);
+                else
+                    finishing::finishBlock<Slot>(frame_.context(), out, &p.y[row_ + x], &p.c1[row_ + x],
+                                                 &p.c2[row_ + x]);
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<ProcessingState> state_;
+    uint32_t rows_;
+    std::vector<uint8_t> dst_;
+    SourceRect rect_;
+    pipelines::BandFrame frame_;
+    std::vector<reconstruction::PixelBlock> blocks_;
+    size_t row_ = size_t(kBorder) * kPitch + kBorder;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// One pipeline over the whole picture in one band; each iteration is paired
+// with a pass of the finishing alone over as many output pixels (same
+// format, route, knee-curve setting and input form), so that the ratio
+// pipeline MP/s : finishing MP/s is measured under the same machine load.
+// The reported time is the pipeline's.
 template <PipelineFamily Family, int Slot>
 void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curve, uint32_t desqueeze) {
     const Planes& p = planes();
@@ -122,49 +177,40 @@ void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curv
     // Guided and de-squeeze: positions from the rectangle, inside the borders.
     const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
     const uint32_t height = desqueeze ? kHeight / 4 * 3 : kHeight;
-    std::vector<uint8_t> dst(size_t(kWidth) * height * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1));
-    // The per-cell planes of the Guided family have half of Y's pitch and
-    // hold the cell of Y row s at row s / 2; those of the float families the
-    // pitch of chromaGeometry.
+    std::vector<uint8_t> dst(size_t(kWidth) * height * pipelines::kSlotBytesPerPixel[Slot] *
+                             (Slot == 5 || Slot == 9 ? 3 : 1));
+    // Per-cell planes: half of Y's pitch, the cell of Y row s at row s / 2
+    // (the Guided family's layout, and the chroma geometry's of the others).
     const int16_t* c1 = perCell ? p.c1Cells.data() : p.c1.data();
     const int16_t* c2 = perCell ? p.c2Cells.data() : p.c2.data();
+    FinishingAlone<Slot> finishing(route, curve, height);
+    double pipelineSeconds = 0, finishingSeconds = 0;
     for (auto _ : bench) {
-        // One band for the whole picture.
+        const auto t0 = Clock::now();
         pipelines::convertBand<Family, Slot>(dst.data(), state.get(), p.y.data(), c1, c2, &rect, uint16_t(kPitch), 0,
                                              uint16_t(kHeight), nullptr, 0);
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        finishing.template run<Family != PipelineFamily::Guided>();
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        const double pipeline = std::chrono::duration<double>(t1 - t0).count();
+        bench.SetIterationTime(pipeline);
+        pipelineSeconds += pipeline;
+        finishingSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     setThroughput(bench, uint64_t(kWidth) * height);
+    bench.counters["finishingMP/s"] =
+        benchmark::Counter(double(kWidth) * height * 1e-6 * double(bench.iterations()) / finishingSeconds);
+    bench.counters["ratio"] = benchmark::Counter(finishingSeconds / pipelineSeconds);
 }
 
-// The finishing alone: the member's finishBlock over kWidth × kHeight pixels
-// from one row of samples (16-bit form) or of blocks (float form) that stays
-// in cache, into the destination.
+// The finishing alone on its own, for reference.
 template <int Slot, bool FloatForm>
 void runFinishing(benchmark::State& bench, Route route, bool curve) {
-    const Planes& p = planes();
-    const auto state = makeState(Slot, route, 0, curve, 0);
-    const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
-    std::vector<uint8_t> dst(size_t(kWidth) * kHeight * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1));
-    const pipelines::BandArguments args{dst.data(), state.get(), p.y.data(), p.c1.data(), p.c2.data(), &rect,
-                                        uint16_t(kPitch), 0, uint16_t(kHeight), nullptr, 0};
-    const pipelines::BandFrame frame(args, pipelines::kSlotBytesPerPixel[Slot]);
-    const size_t row = size_t(kBorder) * kPitch + kBorder;
-    std::vector<reconstruction::PixelBlock> blocks(kWidth / 8);
-    for (uint32_t x = 0; x < kWidth; x += 16)
-        reconstruction::loadPlaneBlock(&blocks[x / 8], &blocks[x / 8 + 1], &p.y[row + x], &p.c1[row + x],
-                                       &p.c2[row + x]);
-    const uint32_t pitch = frame.pitch();
+    FinishingAlone<Slot> finishing(route, curve, kHeight);
     for (auto _ : bench) {
-        for (uint32_t r = 0; r < kHeight; ++r) {
-            uint8_t* out = dst.data() + size_t(r) * pitch;
-            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::kSlotBytesPerPixel[Slot]) {
-                if constexpr (FloatForm)
-                    finishing::finishBlock<Slot>(frame.context(), out, &blocks[x / 8], &blocks[x / 8 + 1]);
-                else
-                    finishing::finishBlock<Slot>(frame.context(), out, &p.y[row + x], &p.c1[row + x], &p.c2[row + x]);
-            }
-        }
+        finishing.template run<FloatForm>();
         benchmark::ClobberMemory();
     }
     setThroughput(bench, uint64_t(kWidth) * kHeight);
@@ -189,27 +235,27 @@ void registerSlot(const char* format) {
             benchmark::RegisterBenchmark(name(std::string("guided/layout") + char('0' + layout), route).c_str(),
                                          [=](benchmark::State& s) {
                                              runPipeline<PipelineFamily::Guided, Slot>(s, route, layout, false, 0);
-                                         });
+                                         })->UseManualTime();
         benchmark::RegisterBenchmark(name("guided/factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::Guided, Slot>(s, route, 0, false, 1);
-        });
+        })->UseManualTime();
         for (bool curve : {false, true}) {
             const std::string c = curve ? "/curve" : "/plain";
             for (uint8_t layout : {0, 1})
                 benchmark::RegisterBenchmark(name(std::string("lumaRatio/layout") + char('0' + layout) + c, route).c_str(),
                                              [=](benchmark::State& s) {
                                                  runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, layout, curve, 0);
-                                             });
+                                             })->UseManualTime();
             benchmark::RegisterBenchmark(name("weighted" + c, route).c_str(), [=](benchmark::State& s) {
                 runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 1, curve, 0);
-            });
+            })->UseManualTime();
         }
         benchmark::RegisterBenchmark(name("lumaRatio/factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, 0, false, 1);
-        });
+        })->UseManualTime();
         benchmark::RegisterBenchmark(name("weighted/factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 0, false, 1);
-        });
+        })->UseManualTime();
     }
 }
 

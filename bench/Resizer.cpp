@@ -5,21 +5,19 @@
 //   - one thread: the Resizer with 1 split; stbir_resize_extended per plane;
 //   - eight threads: the Resizer with 8 splits, its jobs spread over a pool
 //     of 8 workers; per plane stbir_build_samplers_with_splits(8) and every
-//     stbir_resize_extended_split share spread over the same pool.
-// Counter MP/s: source megapixels per second (wall time).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize2.h>
-#undef STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic pop
+//     stbir_resize_extended_split share spread over the same pool;
+//   - for reference, the serial part of the latter: making and deleting a
+//     Resizer with 8 splits.
+// Counter MP/s: source megapixels per second (wall time). The paired
+// benchmarks run both roads of one case back to back in every iteration and
+// report the module's throughput over the direct calls' (ratio).
+#include "transforms/StbImageResizeLibrary.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace {
@@ -105,67 +104,9 @@ std::vector<uint8_t>& destination(int index) {
     return image;
 }
 
-// Eight workers that run task(0 .. count - 1) between them, each taking the
-// next index not yet taken; run returns when every task has finished.
-class WorkerPool {
-public:
-    explicit WorkerPool(int workers) {
-        for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
-    }
-    ~WorkerPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
 
-    void run(size_t count, const std::function<void(size_t)>& task) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        busy_ = threads_.size();
-        ++generation_;
-        wake_.notify_all();
-        done_.wait(lock, [this] { return busy_ == 0; });
-        task_ = nullptr;
-    }
-
-private:
-    void work() {
-        uint64_t seen = 0;
-        for (;;) {
-            const std::function<void(size_t)>* task;
-            size_t count;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-                if (stop_) return;
-                seen = generation_;
-                task = task_;
-                count = count_;
-            }
-            for (size_t i = next_++; i < count; i = next_++) (*task)(i);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    const std::function<void(size_t)>* task_ = nullptr;
-    size_t count_ = 0;
-    std::atomic<size_t> next_{0};
-    size_t busy_ = 0;
-    uint64_t generation_ = 0;
-    bool stop_ = false;
-};
-
-WorkerPool& pool() {
-    static WorkerPool workers(kThreads);
+bench::WorkerPool& pool() {
+    static bench::WorkerPool workers(kThreads);
     return workers;
 }
 
@@ -177,100 +118,143 @@ void setUpDirect(STBIR_RESIZE* r, const Format& f, const uint8_t* src, uint8_t* 
     stbir_set_edgemodes(r, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP);
 }
 
-void countPixels(benchmark::State& state) {
-    state.counters["MP/s"] = benchmark::Counter(double(kSource.width) * kSource.height * 1e-6 *
-                                                    double(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+// One whole resize of format `index` by each road.
+
+void moduleOneThread(int index) {
+    const Format& f = format(index);
+    std::unique_ptr<Resizer> resizer = GetVantorix()->createResizer(source(index).data(), kSource,
+                                                                    destination(index).data(), kDestination,
+                                                                    f.format, 1);
+    while (ResizeJob job = resizer->getNext()) job();
 }
 
-void BM_moduleOneThread(benchmark::State& state) {
-    const int index = int(state.range(0));
+void directOneThread(int index) {
     const Format& f = format(index);
-    const uint8_t* src = source(index).data();
-    uint8_t* dst = destination(index).data();
-    Vantorix* services = GetVantorix();
-    for (auto _ : state) {
-        std::unique_ptr<Resizer> resizer = services->createResizer(src, kSource, dst, kDestination, f.format, 1);
-        while (ResizeJob job = resizer->getNext()) job();
-        benchmark::ClobberMemory();
+    for (int k = 0; k < f.planes; ++k) {
+        STBIR_RESIZE r;
+        setUpDirect(&r, f, source(index).data(), destination(index).data(), k);
+        stbir_resize_extended(&r);
     }
-    countPixels(state);
 }
 
-void BM_directOneThread(benchmark::State& state) {
-    const int index = int(state.range(0));
+void moduleEightThreads(int index) {
     const Format& f = format(index);
-    const uint8_t* src = source(index).data();
-    uint8_t* dst = destination(index).data();
-    for (auto _ : state) {
-        for (int k = 0; k < f.planes; ++k) {
-            STBIR_RESIZE r;
-            setUpDirect(&r, f, src, dst, k);
-            stbir_resize_extended(&r);
-        }
-        benchmark::ClobberMemory();
-    }
-    countPixels(state);
+    std::unique_ptr<Resizer> resizer = GetVantorix()->createResizer(source(index).data(), kSource,
+                                                                    destination(index).data(), kDestination,
+                                                                    f.format, kThreads);
+    ResizeJob jobs[3 * kThreads];
+    size_t count = 0;
+    while (ResizeJob job = resizer->getNext()) jobs[count++] = std::move(job);
+    pool().run(count, [&](size_t i) { jobs[i](); });
 }
 
-void BM_moduleEightThreads(benchmark::State& state) {
-    const int index = int(state.range(0));
+void directEightThreads(int index) {
     const Format& f = format(index);
-    const uint8_t* src = source(index).data();
-    uint8_t* dst = destination(index).data();
-    Vantorix* services = GetVantorix();
-    std::vector<ResizeJob> jobs;
-    jobs.reserve(3 * kThreads);
-    const std::function<void(size_t)> task = [&](size_t i) { jobs[i](); };
-    for (auto _ : state) {
-        std::unique_ptr<Resizer> resizer =
-            services->createResizer(src, kSource, dst, kDestination, f.format, kThreads);
-        jobs.clear();
-        while (ResizeJob job = resizer->getNext()) jobs.push_back(std::move(job));
-        pool().run(jobs.size(), task);
-        resizer.reset();
-        benchmark::ClobberMemory();
-    }
-    countPixels(state);
-}
-
-void BM_directEightThreads(benchmark::State& state) {
-    const int index = int(state.range(0));
-    const Format& f = format(index);
-    const uint8_t* src = source(index).data();
-    uint8_t* dst = destination(index).data();
     STBIR_RESIZE planes[3];
     int made[3] = {};
-    const std::function<void(size_t)> task = [&](size_t i) {
+    size_t shares = 0;
+    for (int k = 0; k < f.planes; ++k) {
+        setUpDirect(&planes[k], f, source(index).data(), destination(index).data(), k);
+        made[k] = stbir_build_samplers_with_splits(&planes[k], kThreads);
+        shares += size_t(made[k]);
+    }
+    pool().run(shares, [&](size_t i) {
         int k = 0;
         while (i >= size_t(made[k])) i -= size_t(made[k++]);
         stbir_resize_extended_split(&planes[k], int(i), 1);
-    };
+    });
+    for (int k = 0; k < f.planes; ++k) stbir_free_samplers(&planes[k]);
+}
+
+using Road = void (*)(int index);
+
+double sourceMegapixels() { return double(kSource.width) * kSource.height * 1e-6; }
+
+template <Road road>
+void BM_road(benchmark::State& state) {
+    const int index = int(state.range(0));
+    source(index);
     for (auto _ : state) {
-        size_t shares = 0;
-        for (int k = 0; k < f.planes; ++k) {
-            setUpDirect(&planes[k], f, src, dst, k);
-            made[k] = stbir_build_samplers_with_splits(&planes[k], kThreads);
-            shares += size_t(made[k]);
-        }
-        pool().run(shares, task);
-        for (int k = 0; k < f.planes; ++k) stbir_free_samplers(&planes[k]);
+        road(index);
         benchmark::ClobberMemory();
     }
-    countPixels(state);
+    state.counters["MP/s"] =
+        benchmark::Counter(sourceMegapixels() * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The module road and the direct road back to back in every iteration (the
+// order alternating), each timed by itself: the load of a shared machine
+// changes little within one pair, so the median of the pairs' ratios is
+// steadier than a ratio of separate runs. Counters: each road's MP/s from
+// its median time, and ratio = module MP/s / direct MP/s, the median over
+// the pairs.
+template <Road module, Road direct>
+void BM_paired(benchmark::State& state) {
+    const int index = int(state.range(0));
+    source(index);
+    std::vector<double> moduleTimes, directTimes, ratios;
+    bool moduleFirst = true;
+    auto timed = [&](Road road) {
+        const auto start = std::chrono::steady_clock::now();
+        road(index);
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        double m, d;
+        if (moduleFirst) {
+            m = timed(module);
+            d = timed(direct);
+        } else {
+            d = timed(direct);
+            m = timed(module);
+        }
+        moduleFirst = !moduleFirst;
+        moduleTimes.push_back(m);
+        directTimes.push_back(d);
+        ratios.push_back(d / m);
+    }
+    state.counters["module MP/s"] = sourceMegapixels() / median(moduleTimes);
+    state.counters["direct MP/s"] = sourceMegapixels() / median(directTimes);
+    state.counters["ratio"] = median(ratios);
+}
+
+// The serial part of the eight-thread road: making and deleting a Resizer
+// with 8 splits (sampler build and release), no job run.
+void BM_moduleBuildOnly(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Format& f = format(index);
+    const uint8_t* src = source(index).data();
+    uint8_t* dst = destination(index).data();
+    Vantorix* services = GetVantorix();
+    for (auto _ : state) {
+        std::unique_ptr<Resizer> resizer =
+            services->createResizer(src, kSource, dst, kDestination, f.format, kThreads);
+        benchmark::DoNotOptimize(resizer.get());
+    }
 }
 
 }  // namespace
 
-// Names: <road>/<format>, each module road directly before its direct one.
+// Names: <road>/<format>; per format the module road, the direct road, then
+// both paired.
 int main(int argc, char** argv) {
     const struct {
         const char* name;
         void (*run)(benchmark::State&);
-    } roads[] = {{"moduleOneThread", BM_moduleOneThread},
-                 {"directOneThread", BM_directOneThread},
-                 {"moduleEightThreads", BM_moduleEightThreads},
-                 {"directEightThreads", BM_directEightThreads}};
+    } roads[] = {{"moduleOneThread", BM_road<moduleOneThread>},
+                 {"directOneThread", BM_road<directOneThread>},
+                 {"pairedOneThread", BM_paired<moduleOneThread, directOneThread>},
+                 {"moduleEightThreads", BM_road<moduleEightThreads>},
+                 {"directEightThreads", BM_road<directEightThreads>},
+                 {"pairedEightThreads", BM_paired<moduleEightThreads, directEightThreads>},
+                 {"moduleBuildOnly", BM_moduleBuildOnly}};
     for (int index = 0; index < 3; ++index) {
         for (const auto& road : roads) {
             benchmark::RegisterBenchmark((std::string(road.name) + "/" + format(index).name).c_str(), road.run)

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
-  libturbojpeg0-dev
+  libturbojpeg0-dev libpng-dev
   libswscale-dev
   clang libclang-rt-14-dev
   libstb-dev

@@ -21,9 +21,31 @@ namespace vantorix::finishing {
 
 namespace detail {
 
-// Channel c (0 r, 1 g, 2 b) of a corner entry, broadcast to all 8 lanes.
-VANTORIX_INLINE simd::Float8 cornerChannel(const CornerEntry& e, int c) {
-    return simd::broadcast<simd::Float8>(c == 0 ? e.r : c == 1 ? e.g : e.b);
+// The r, g or b of three corner entries as the lanes of a four-value table
+// for permuteInHalves, the same in both halves: lane 0 from at0, lane 1 from
+// at1, lanes 2 and 3 from at3 (lane 2 is never selected).
+struct CornerLanes {
+    simd::Float8 channel[3];
+};
+
+// r, g, b, pad of an entry in both halves (pad is never selected).
+VANTORIX_INLINE simd::Float8 entryInBothHalves(const CornerEntry& e) { return simd::broadcastHalfLoad(&e); }
+
+VANTORIX_INLINE CornerLanes cornerLanes(const CornerEntry& at0, const CornerEntry& at1, const CornerEntry& at3) {
+    using namespace simd;
+    const Float8 a = entryInBothHalves(at0), b = entryInBothHalves(at1), c = entryInBothHalves(at3);
+    const Float8 rg = unpackLo(a, b);  // a.r b.r a.g b.g
+    const Float8 bp = unpackHi(a, b);  // a.b b.b a.pad b.pad
+    return {{shuffleInHalves<0, 1, 0, 0>(rg, c), shuffleInHalves<2, 3, 1, 1>(rg, c),
+             shuffleInHalves<0, 1, 2, 2>(bp, c)}};
+}
+
+// A lane-wise choice among three table values by two masks, as the index of
+// permuteInHalves: first set → lane 3, else second set → lane 1, else lane 0
+// (a mask lane of all ones has its two low bits set).
+VANTORIX_INLINE simd::Int256 choiceIndex(simd::Float8 first, simd::Float8 second) {
+    using namespace simd;
+    return bitCast<Int256>(bitOr(first, bitAnd(second, bitCast<Float8>(VecOneInt))));
 }
 
 }  // namespace detail
@@ -44,9 +66,22 @@ VANTORIX_INLINE simd::Float8 cornerChannel(const CornerEntry& e, int c) {
 // Green and Yellow, B > R = G Blue and Magenta, a grey Red and Yellow; a
 // non-finite entry therefore reaches a tied lane only when it is one of the
 // two. Greys, black and white pass unchanged for a finite table; a negative
-// lo passes through as the grey part. Reads the r, g, b of all six entries
-// (never pad) and nothing else; table must not be null.
-VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTable* table) {
+// lo passes through as the grey part. The entries are loaded whole, but only
+// their r, g and b reach a result (pad never does); table must not be null.
+// The chosen entries are lane-wise table lookups (permuteInHalves), no
+// per-lane memory access. cornerTransform(in, cornerTables(table)) is the
+// same with the table's lanes prepared once for several blocks.
+struct CornerTables {
+    detail::CornerLanes primary;    // Blue, Green, -, Red
+    detail::CornerLanes secondary;  // Cyan, Magenta, -, Yellow
+};
+
+VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
+    const CornerEntry* t = table->corners;
+    return {detail::cornerLanes(t[2], t[1], t[0]), detail::cornerLanes(t[3], t[4], t[5])};
+}
+
+VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTables& tables) {
     using namespace simd;
     const Float8 r = in.channel[0], g = in.channel[1], b = in.channel[2];
     const Float8 maxRG = max(r, g);
@@ -54,22 +89,23 @@ VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::Pixel
     const Float8 hi = max(maxRG, b);
     const Float8 lo = min(minRG, b);
     const Float8 mid = max(minRG, min(maxRG, b));
-    const Float8 pIsR = cmpEq(r, hi), pIsG = cmpEq(g, hi);
-    const Float8 qIsB = cmpEq(b, lo), qIsG = cmpEq(g, lo);
+    // p: Red where R == hi, else Green where G == hi, else Blue; q: Yellow
+    // where B == lo, else Magenta where G == lo, else Cyan.
+    const Int256 p = detail::choiceIndex(cmpEq(r, hi), cmpEq(g, hi));
+    const Int256 q = detail::choiceIndex(cmpEq(b, lo), cmpEq(g, lo));
     const Float8 lowSpan = sub(mid, lo);
     const Float8 highSpan = sub(hi, mid);
-    const CornerEntry* t = table->corners;
     reconstruction::PixelBlock out;
-#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
-        using detail::cornerChannel;
-        const Float8 primary =
-            blendLanes(blendLanes(cornerChannel(t[2], c), cornerChannel(t[1], c), pIsG), cornerChannel(t[0], c), pIsR);
-        const Float8 secondary =
-            blendLanes(blendLanes(cornerChannel(t[3], c), cornerChannel(t[4], c), qIsG), cornerChannel(t[5], c), qIsB);
+        const Float8 primary = permuteInHalves(tables.primary.channel[c], p);
+        const Float8 secondary = permuteInHalves(tables.secondary.channel[c], q);
         out.channel[c] = add(add(mul(secondary, lowSpan), mul(primary, highSpan)), lo);
     }
     return out;
+}
+
+VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTable* table) {
+    return cornerTransform(in, cornerTables(table));
 }
 
 // saturationBlendWeight(a, params, blackOffset): the per-lane weight w of the

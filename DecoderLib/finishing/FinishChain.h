@@ -156,15 +156,18 @@ VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, Pixel
         for (PixelBlock& b : block) chain::gains(b, state);
     }
 
+    // The tables' lanes are prepared once for both blocks.
+    const CornerTables primaryTables = cornerTables(&state.primaryCorners);
     if (flags & CornerTransformBlend) {
+        const CornerTables secondaryTables = cornerTables(&state.secondaryCorners);
         const Float8 blackOffset = chain::splat(state.blendBlackOffset);
         for (PixelBlock& b : block) {
-            const PixelBlock secondary = cornerTransform(b, &state.secondaryCorners);
-            const PixelBlock primary = cornerTransform(b, &state.primaryCorners);
+            const PixelBlock secondary = cornerTransform(b, secondaryTables);
+            const PixelBlock primary = cornerTransform(b, primaryTables);
             b = saturationBlend(primary, secondary, &state.blend, blackOffset);
         }
     } else {
-        for (PixelBlock& b : block) b = cornerTransform(b, &state.primaryCorners);
+        for (PixelBlock& b : block) b = cornerTransform(b, primaryTables);
     }
 
     const uint32_t planeSize = *context->planeSize;

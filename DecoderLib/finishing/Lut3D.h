@@ -7,6 +7,7 @@
 // for the input (r, g, b) / (N − 1).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "reconstruction/PixelBlock.h"
@@ -89,15 +90,14 @@ VANTORIX_INLINE reconstruction::PixelBlock applyLut3D(reconstruction::PixelBlock
     const Int256 base2 = add32(base0, offset2);
     const Int256 base3 = add32(base0, broadcast32(stepAll));
 
+    // The R, G, B values of each of the four nodes of every lane.
+    const std::array<Float8, 3> n0 = gatherAdjacent32<3>(lut3d, base0, 4);
+    const std::array<Float8, 3> n1 = gatherAdjacent32<3>(lut3d, base1, 4);
+    const std::array<Float8, 3> n2 = gatherAdjacent32<3>(lut3d, base2, 4);
+    const std::array<Float8, 3> n3 = gatherAdjacent32<3>(lut3d, base3, 4);
     reconstruction::PixelBlock out;
-    for (int c = 0; c < 3; ++c) {
-        const float* channel = lut3d + c;
-        const Float8 n0 = gather32(channel, base0, 4);
-        const Float8 n1 = gather32(channel, base1, 4);
-        const Float8 n2 = gather32(channel, base2, 4);
-        const Float8 n3 = gather32(channel, base3, 4);
-        out.channel[c] = add(add(add(mul(w0, n0), mul(w1, n1)), mul(w2, n2)), mul(w3, n3));
-    }
+    for (int c = 0; c < 3; ++c)
+        out.channel[c] = add(add(add(mul(w0, n0[c]), mul(w1, n1[c])), mul(w2, n2[c])), mul(w3, n3[c]));
     return out;
 }
 

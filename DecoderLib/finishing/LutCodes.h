@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "services/Attributes.h"
 #include "services/VectorLayer.h"
@@ -21,13 +22,31 @@ inline constexpr int32_t kOutputLutLastIndex = 32767;
 //   code  = codeLut[index], the u32 entry, returned as the lane's 32 bits.
 // Entry k thus serves the truncated values k·2^s … (k + 1)·2^s − 1; values
 // below 1 take entry 0, values from 32767·2^s up take entry 32767. The table
-// is read lane by lane (an emulated gather with every lane enabled); every
-// index read lies in 0..32767, so codeLut must hold all 32768 entries.
-VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
+// is read lane by lane with scalar loads, every lane enabled (the masked
+// gather with VecGatherAll as mask reads exactly these lanes, so the unmasked
+// gather stands for it); every index read lies in 0..32767, so codeLut must
+// hold all 32768 entries.
+// lutCodeIndex(x, lutShift): the index step of gatherLutCodes alone, each lane
+// in 0..32767. The integer-route packers read the codes of these indices
+// straight into their pixels' lanes.
+VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
     using namespace simd;
     const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
-    const Int256 index = min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
-    return gatherMasked32(VecGatherAll, codeLut, index, VecGatherAll, int32_t(sizeof(uint32_t)));
+    return min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
+}
+
+VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
+    return simd::gatherAdjacent32<1>(codeLut, lutCodeIndex(x, lutShift), int32_t(sizeof(uint32_t)))[0];
+}
+
+// lutCode<K>(codeLut, index): the entry at 32-bit lane K of index (a lane of
+// lutCodeIndex), read as a signed 32-bit value (a code with the top bit set is
+// negative, so the packers' saturation stores it as 0).
+template <int K>
+VANTORIX_INLINE int32_t lutCode(const uint32_t* codeLut, simd::Int128 index) {
+    int32_t code;
+    std::memcpy(&code, codeLut + uint32_t(simd::extractLane32<K>(index)), sizeof code);
+    return code;
 }
 
 }  // namespace vantorix::finishing

@@ -9,6 +9,8 @@
 // hold: table must point to 32768 readable f32 values. Reentrant.
 #pragma once
 
+#include <array>
+
 #include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
@@ -27,9 +29,8 @@ VANTORIX_INLINE simd::Float8 lookupLutLinear(simd::Float8 x, simd::Float8 scale,
     const Float8 v = min(max(mul(x, scale), VecZero), VecLutLastInterpIndex);
     const Int256 index = toIntTrunc(v);
     const Float8 fraction = sub(v, toFloat(index));
-    const Float8 lower = gather32(table, index, 4);
-    const Float8 upper = gather32(table + 1, index, 4);  // T[i + 1]
-    return add(mul(sub(upper, lower), fraction), lower);
+    const std::array<Float8, 2> entries = gatherAdjacent32<2>(table, index, 4);  // T[i], T[i + 1]
+    return add(mul(sub(entries[1], entries[0]), fraction), entries[0]);
 }
 
 // lookupLutNearest(x, scale, table), per lane:
@@ -39,7 +40,7 @@ VANTORIX_INLINE simd::Float8 lookupLutLinear(simd::Float8 x, simd::Float8 scale,
 VANTORIX_INLINE simd::Float8 lookupLutNearest(simd::Float8 x, simd::Float8 scale, const float* table) {
     using namespace simd;
     const Float8 v = min(max(mul(x, scale), VecZero), VecLutLastIndex);
-    return gather32(table, toIntTrunc(v), 4);
+    return gatherAdjacent32<1>(table, toIntTrunc(v), 4)[0];
 }
 
 }  // namespace vantorix::finishing

@@ -23,7 +23,8 @@
 //
 // Every store writes exactly its footprint (8 or 16 pixels of the table, in
 // each plane for the planar formats), reads none of it, needs no alignment,
-// and is reentrant. Blocks are taken by value (channel 0 R, 1 G, 2 B).
+// and is reentrant. Blocks (channel 0 R, 1 G, 2 B) are taken by reference and
+// only read.
 #pragma once
 
 #include <cstddef>
@@ -252,7 +253,7 @@ VANTORIX_INLINE simd::Int256 scaledRound(simd::Float8 x, simd::Float8 scale) {
 // (ties to even), clamped to the range (max with 0, then min with the top),
 // alpha the format's maximum. Writes 32 or 64 bytes at out.
 template <int Slot>
-VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, PixelBlock block) {
+VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, const PixelBlock& block) {
     static_assert(slotHasPackDirect8(Slot), "packDirect8 exists for RgbaU8, BgraU8, RgbaU16 and BgraU16");
     const simd::Float8 scale = slotIsEightBit(Slot) ? simd::VecMax8 : simd::VecMax16;
     storeInt8<Slot>(out, planeSize, scaledRound(block.channel[0], scale), scaledRound(block.channel[1], scale),
@@ -264,7 +265,8 @@ VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, PixelBlock bl
 // x·255 or x·65535 rounded to nearest (ties to even) and clamped to the
 // range; f32 formats: the values bit for bit. Alpha the format's maximum.
 template <int Slot>
-VANTORIX_INLINE void packDirect(uint8_t* out, uint32_t planeSize, PixelBlock first8, PixelBlock last8) {
+VANTORIX_INLINE void packDirect(uint8_t* out, uint32_t planeSize, const PixelBlock& first8,
+                                const PixelBlock& last8) {
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
     constexpr size_t half = slotHalfRunBytes(Slot);
     if constexpr (slotHasPackDirect8(Slot)) {

@@ -76,11 +76,12 @@ void lumaRatioBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_
 void reconstructBandLumaRatio(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t* yPlane,
                               const int16_t* c1Plane, const int16_t* c2Plane, const ProcessingState* state,
                               uint16_t width, uint16_t firstRow, uint16_t rowCount) {
-    // Whole 16-column chunks and whole row pairs only; the steps divide.
+    // Whole 16-column chunks, whole row pairs, and the 2x2 cells of the
+    // kernels: the read extents hold for chroma steps of 2 only.
     const bool withinLimits = width % 2 == 0 && width >= 16 && firstRow % 2 == 0 && rowCount % 2 == 0 &&
-                              state->chromaStepX != 0 && state->chromaStepY != 0;
+                              state->chromaStepX == 2 && state->chromaStepY == 2;
     assert(withinLimits &&
-           "luma-ratio band: width even and at least 16, firstRow and rowCount even, chroma steps not zero");
+           "luma-ratio band: width even and at least 16, firstRow and rowCount even, chroma steps 2");
     if (!withinLimits) return;
     if (state->flags & KneeCurveOnPlanes)
         lumaRatioBand<true>(yOut, c1Out, c2Out, yPlane, c1Plane, c2Plane, *state, width, firstRow, rowCount);

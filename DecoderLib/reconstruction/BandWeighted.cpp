@@ -49,7 +49,8 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
     const int32_t copyFirst = firstColumn + leftSkip;
     const int32_t copyEnd = area.originX + area.activeWidth + (rightEnd == 16 ? 1 : 0);
 
-    const int32_t areaEnd = area.originY + area.activeHeight;
+    // Formed in 64 bits: activeHeight is not limited.
+    const int64_t areaEnd = int64_t(area.originY) + area.activeHeight;
     const int32_t bandEnd = firstRow + rowCount;
     // The band that ends the active area also writes the margin row below it.
     const int32_t loopEnd = bandEnd == areaEnd ? bandEnd + 2 : bandEnd;
@@ -99,15 +100,17 @@ void reconstructBandWeighted(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, con
                              const int16_t* c1Plane, const int16_t* c2Plane, const ProcessingState* state,
                              uint16_t width, uint16_t firstRow, uint16_t rowCount) {
     const PlaneGeometry& area = state->lumaGeometry;
-    // Whole 16-column chunks on the cell grid and whole row pairs only; the steps divide.
+    // Whole 16-column chunks on the cell grid, whole row pairs, the 2x2 cells
+    // of the kernels (the read extents hold for chroma steps of 2 only), and
+    // an active area inside the rows, so that every margin column the band
+    // writes lies in its row or is skipped at the row's ends.
     const bool withinLimits = width % 2 == 0 && area.activeWidth % 2 == 0 && area.activeWidth >= 14 &&
-                              firstRow % 2 == 0 && rowCount % 2 == 0 && state->chromaStepX != 0 &&
-                              state->chromaStepY != 0;
+                              area.originX >= 0 && int64_t(area.originX) + area.activeWidth <= width &&
+                              area.originY >= 0 && firstRow % 2 == 0 && rowCount % 2 == 0 &&
+                              state->chromaStepX == 2 && state->chromaStepY == 2;
     assert(withinLimits &&
-           "weighted band: width and activeWidth even, activeWidth + 2 at least 16, firstRow and rowCount even, "
-           "chroma steps not zero");
-    assert(area.originX >= 0 && area.originY >= 0 && area.originX + area.activeWidth <= width &&
-           "weighted band: the active area lies inside the rows");
+           "weighted band: width and activeWidth even, activeWidth + 2 at least 16, the active area inside the "
+           "rows, firstRow and rowCount even, chroma steps 2");
     if (!withinLimits) return;
     if (state->flags & KneeCurveOnPlanes)
         weightedBand<true>(yOut, c1Out, c2Out, yPlane, c1Plane, c2Plane, *state, width, firstRow, rowCount);

@@ -3,8 +3,8 @@
 // and C2 values of their four sites, one 8-lane vector per site and channel.
 #pragma once
 
-#include "reconstruction/KernelInline.h"
 #include "reconstruction/PixelBlock.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -39,8 +39,7 @@ static_assert(sizeof(CellBlock) == 12 * sizeof(simd::Float8), "CellBlock is twel
 // One row of 16 pixels from its even-pixel and odd-pixel site vectors:
 // first8 = {even0, odd0, even1, odd1, even2, odd2, even3, odd3}, last8 the
 // same from lanes 4-7.
-VANTORIX_KERNEL_INLINE void interleaveSites(simd::Float8 even, simd::Float8 odd, simd::Float8& first8,
-                                            simd::Float8& last8) {
+VANTORIX_INLINE void interleaveSites(simd::Float8 even, simd::Float8 odd, simd::Float8& first8, simd::Float8& last8) {
     using namespace simd;
     const Float8 low = unpackLo(even, odd);   // e0 o0 e1 o1 | e4 o4 e5 o5
     const Float8 high = unpackHi(even, odd);  // e2 o2 e3 o3 | e6 o6 e7 o7
@@ -51,7 +50,7 @@ VANTORIX_KERNEL_INLINE void interleaveSites(simd::Float8 even, simd::Float8 odd,
 // The block as its two rows of 16 pixels, each as two PixelBlocks (pixels
 // 0-7, then 8-15) of Y, C1, C2: the upper row from UpperLeft (even pixels)
 // and UpperRight (odd pixels), the lower row from LowerLeft and LowerRight.
-VANTORIX_KERNEL_INLINE void spreadCellBlock(const CellBlock& block, PixelBlock (&upper)[2], PixelBlock (&lower)[2]) {
+VANTORIX_INLINE void spreadCellBlock(const CellBlock& block, PixelBlock (&upper)[2], PixelBlock (&lower)[2]) {
     const simd::Float8 SiteChannels::*const channels[3] = {&SiteChannels::y, &SiteChannels::c1, &SiteChannels::c2};
     for (int c = 0; c < 3; ++c) {
         interleaveSites(block.site[UpperLeft].*channels[c], block.site[UpperRight].*channels[c], upper[0].channel[c],

@@ -4,7 +4,7 @@
 // 8 of the odd columns before anything is computed on it.
 #pragma once
 
-#include "reconstruction/KernelInline.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -18,7 +18,7 @@ struct ColumnPair {
 
 // Takes apart 16 consecutive 16-bit samples (samples 0-7 in the low half).
 // Byte shuffles inside each 128-bit half, then one 64-bit merge per output.
-VANTORIX_KERNEL_INLINE ColumnPair splitColumns(simd::Int256 samples) {
+VANTORIX_INLINE ColumnPair splitColumns(simd::Int256 samples) {
     using namespace simd;
     // Per half: the four even samples into bytes 0-7, the four odd into 8-15.
     const Int128 pattern = setLanes8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
@@ -29,10 +29,10 @@ VANTORIX_KERNEL_INLINE ColumnPair splitColumns(simd::Int256 samples) {
 }
 
 // splitColumns of the 16 samples (32 bytes) at p.
-VANTORIX_KERNEL_INLINE ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
+VANTORIX_INLINE ColumnPair loadColumns(const void* p) { return splitColumns(simd::load<simd::Int256>(p)); }
 
 // The 16-lane vector whose lanes 0-7 are low's and lanes 8-15 high's.
-VANTORIX_KERNEL_INLINE simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {
+VANTORIX_INLINE simd::Int256 joinHalves(simd::Int128 low, simd::Int128 high) {
     using namespace simd;
     return bitCast<Int256>(combineHalves(bitCast<Float4>(high), bitCast<Float4>(low)));
 }

@@ -11,6 +11,7 @@
 #include "reconstruction/DesqueezeWeights.h"
 #include "reconstruction/SampleConversions.h"
 #include "reconstruction/SampleRanges.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -52,7 +53,7 @@ constexpr int firstTap() {
 
 // acc + the products of taps K … of output row I, in ascending offset.
 template <class Filter, int I, int K>
-VANTORIX_SIMD_INLINE Float8 accumulateTaps(Float8 acc, const Float8* v) {
+VANTORIX_INLINE Float8 accumulateTaps(Float8 acc, const Float8* v) {
     if constexpr (K == Filter::kOffsets) {
         return acc;
     } else if constexpr (Filter::kWeights[I][K] == 0.0f) {
@@ -66,7 +67,7 @@ VANTORIX_SIMD_INLINE Float8 accumulateTaps(Float8 acc, const Float8* v) {
 // Σ w_k·v_k of output row I: the first product, then each further one added
 // in ascending offset (the documented sum order).
 template <class Filter, int I>
-VANTORIX_SIMD_INLINE Float8 rowSum(const Float8* v) {
+VANTORIX_INLINE Float8 rowSum(const Float8* v) {
     constexpr int first = firstTap<Filter, I>();
     return accumulateTaps<Filter, I, first + 1>(mul(broadcast<Float8>(Filter::kWeights[I][first]), v[first]), v);
 }
@@ -74,7 +75,7 @@ VANTORIX_SIMD_INLINE Float8 rowSum(const Float8* v) {
 // Rounds 8 sums to nearest (ties to even), saturates them to the sample
 // range and stores them as 8 samples at dst.
 template <class Samples, bool kCurve>
-VANTORIX_SIMD_INLINE void storeSamples(typename Samples::Sample* dst, Float8 s) {
+VANTORIX_INLINE void storeSamples(typename Samples::Sample* dst, Float8 s) {
     // Only bent inputs can reach ±2^31, ±∞ or NaN: the plain members' sums of
     // 16-bit samples stay far inside the 32-bit range, and the pack saturates.
     const Int256 rounded = kCurve ? roundClamped<Samples>(s) : toIntRound(s);
@@ -82,7 +83,7 @@ VANTORIX_SIMD_INLINE void storeSamples(typename Samples::Sample* dst, Float8 s) 
 }
 
 template <class Filter, class Samples, bool kCurve, int... I>
-VANTORIX_SIMD_INLINE void storeRows(ResampledRows* out, const Float8* lanes0to7, const Float8* lanes8to15,
+VANTORIX_INLINE void storeRows(ResampledRows* out, const Float8* lanes0to7, const Float8* lanes8to15,
                                     std::integer_sequence<int, I...>) {
     ((storeSamples<Samples, kCurve>(Samples::row(out, I), rowSum<Filter, I>(lanes0to7)),
       storeSamples<Samples, kCurve>(Samples::row(out, I) + 8, rowSum<Filter, I>(lanes8to15))),

@@ -79,12 +79,4 @@ void resampleRowsS16(ResampledRows* out, const int16_t* src, int32_t stride, int
 void resampleRowsS16Curve(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
                           int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve);
 
-// Variants of each sample type: [0] plain, [1] with the plane-domain knee curve.
-inline constexpr ResampleRowsU16Fn kResampleRowsU16[2] = {resampleRowsU16, resampleRowsU16Curve};
-inline constexpr ResampleRowsS16Fn kResampleRowsS16[2] = {resampleRowsS16, resampleRowsS16Curve};
-
-// Total selectors: the Curve member when kneeOnPlanes, else the plain one.
-inline ResampleRowsU16Fn selectResampleRowsU16(bool kneeOnPlanes) { return kResampleRowsU16[kneeOnPlanes ? 1 : 0]; }
-inline ResampleRowsS16Fn selectResampleRowsS16(bool kneeOnPlanes) { return kResampleRowsS16[kneeOnPlanes ? 1 : 0]; }
-
 }  // namespace vantorix::reconstruction

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "reconstruction/ColumnSplit.h"
-#include "reconstruction/KernelInline.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
@@ -33,7 +33,7 @@ using simd::Int256;
 // for 2 ≤ Bits ≤ 15: the signed high half of v × 2^(16 − Bits). The vector
 // layer has no shifts; this is the same one instruction per half.
 template <int Bits>
-VANTORIX_KERNEL_INLINE Int256 shiftRightArithmetic16(Int256 v) {
+VANTORIX_INLINE Int256 shiftRightArithmetic16(Int256 v) {
     static_assert(Bits >= 2 && Bits <= 15, "2^(16 - Bits) must be a positive 16-bit value");
     return simd::mulHigh16(v, simd::broadcast16<Int256>(int16_t(1 << (16 - Bits))));
 }
@@ -47,7 +47,7 @@ struct GuideMeasures {
     Int256 span;
 };
 
-VANTORIX_KERNEL_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 second) {
+VANTORIX_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 second) {
     using namespace simd;
     const Int256 median = max16(min16(first, second), min16(max16(first, second), target));
     return {abs16(sub16(median, first)), abs16(sub16(second, first))};
@@ -66,7 +66,7 @@ VANTORIX_KERNEL_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, 
 // or below with luma flat along the direction, d = 0) implies c = 0 and so
 // P = 0; the divisor is taken as 1 there, so q = 0 and W is the mean 2(a + b)
 // instead of the product of 0 and an infinite reciprocal. No other D changes.
-VANTORIX_KERNEL_INLINE Int256 guidedInterpolate(Int256 a, Int256 b, const GuideMeasures& m, Int256 floor) {
+VANTORIX_INLINE Int256 guidedInterpolate(Int256 a, Int256 b, const GuideMeasures& m, Int256 floor) {
     using namespace simd;
     const Int256 zeros = broadcast16<Int256>(0);
     const Int256 divisor = max16(m.span, floor);
@@ -87,13 +87,13 @@ VANTORIX_KERNEL_INLINE Int256 guidedInterpolate(Int256 a, Int256 b, const GuideM
 }
 
 // (W + 2) >> 2: one estimate at sample scale, rounded half up (16-bit add).
-VANTORIX_KERNEL_INLINE Int256 scaleOne(Int256 w) {
+VANTORIX_INLINE Int256 scaleOne(Int256 w) {
     return shiftRightArithmetic16<2>(simd::add16(w, simd::broadcast16<Int256>(2)));
 }
 
 // (W1 + W2 + 4) >> 3: the mean of two estimates at sample scale, rounded half
 // up (16-bit adds).
-VANTORIX_KERNEL_INLINE Int256 scaleMeanOfTwo(Int256 w1, Int256 w2) {
+VANTORIX_INLINE Int256 scaleMeanOfTwo(Int256 w1, Int256 w2) {
     using namespace simd;
     return shiftRightArithmetic16<3>(add16(add16(w1, w2), broadcast16<Int256>(4)));
 }
@@ -108,7 +108,7 @@ struct LumaRow {
 };
 
 // Reads columns −1 … 32 of the row at p (p at the chunk's first column).
-VANTORIX_KERNEL_INLINE LumaRow loadLumaRow(const uint16_t* p) {
+VANTORIX_INLINE LumaRow loadLumaRow(const uint16_t* p) {
     const ColumnPair a0 = loadColumns(p - 1);   // columns −1 … 14
     const ColumnPair a1 = loadColumns(p + 15);  // 15 … 30
     const ColumnPair b0 = loadColumns(p + 1);   // 1 … 16
@@ -126,7 +126,7 @@ struct ParityLuma {
 };
 
 template <bool Odd>
-VANTORIX_KERNEL_INLINE ParityLuma parityLuma(const LumaRow (&rows)[3]) {
+VANTORIX_INLINE ParityLuma parityLuma(const LumaRow (&rows)[3]) {
     ParityLuma p;
     for (int r = 0; r < 3; ++r) {
         p.left[r] = Odd ? rows[r].even : rows[r].prevOdd;
@@ -139,29 +139,29 @@ VANTORIX_KERNEL_INLINE ParityLuma parityLuma(const LumaRow (&rows)[3]) {
 // Directions at the targets (index 0 the row above, 1 the row, 2 the row below):
 // horizontal left → right, vertical above → below, diagonal upper-left →
 // lower-right, anti-diagonal lower-left → upper-right.
-VANTORIX_KERNEL_INLINE GuideMeasures horizontal(const ParityLuma& p) {
+VANTORIX_INLINE GuideMeasures horizontal(const ParityLuma& p) {
     return guideMeasures(p.left[1], p.centre[1], p.right[1]);
 }
-VANTORIX_KERNEL_INLINE GuideMeasures vertical(const ParityLuma& p) {
+VANTORIX_INLINE GuideMeasures vertical(const ParityLuma& p) {
     return guideMeasures(p.centre[0], p.centre[1], p.centre[2]);
 }
-VANTORIX_KERNEL_INLINE GuideMeasures diagonal(const ParityLuma& p) {
+VANTORIX_INLINE GuideMeasures diagonal(const ParityLuma& p) {
     return guideMeasures(p.left[0], p.centre[1], p.right[2]);
 }
-VANTORIX_KERNEL_INLINE GuideMeasures antiDiagonal(const ParityLuma& p) {
+VANTORIX_INLINE GuideMeasures antiDiagonal(const ParityLuma& p) {
     return guideMeasures(p.left[2], p.centre[1], p.right[0]);
 }
 
 // 32 outputs from their even-column and odd-column values (lane j = column 2j
 // and 2j + 1), stored in column order.
-VANTORIX_KERNEL_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 odd) {
+VANTORIX_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 odd) {
     using namespace simd;
     storeHalves(out + 16, out, unpackLo16(even, odd));      // columns 0-7, 16-23
     storeHalves(out + 24, out + 8, unpackHi16(even, odd));  // columns 8-15, 24-31
 }
 
 // The C values of cell columns j + offset, j = 0…15, of the row at p.
-VANTORIX_KERNEL_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
+VANTORIX_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
 
 // One plane's 32 outputs in a row that carries its samples (s = its C row at
 // the chunk's first cell): own samples pass through, every other value comes
@@ -170,8 +170,7 @@ VANTORIX_KERNEL_INLINE Int256 loadCells(const int16_t* p, int offset) { return s
 // out[2j] = s[j] and out[2j + 1] from s[j] and s[j + 1]. targets: the Y around
 // the interpolated columns (the other parity).
 template <bool ColumnsOdd>
-VANTORIX_KERNEL_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s,
-                                                 Int256 floor) {
+VANTORIX_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s, Int256 floor) {
     const Int256 left = loadCells(s, ColumnsOdd ? -1 : 0);
     const Int256 right = loadCells(s, ColumnsOdd ? 0 : 1);
     const Int256 between = scaleOne(guidedInterpolate(left, right, horizontal(targets), floor));
@@ -188,8 +187,8 @@ VANTORIX_KERNEL_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma&
 // plane's columns are the odd ones. own and other: the Y around the plane's
 // own columns and around the others.
 template <bool ColumnsOdd>
-VANTORIX_KERNEL_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const ParityLuma& other,
-                                           const int16_t* above, const int16_t* below, Int256 floor) {
+VANTORIX_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const ParityLuma& other, const int16_t* above,
+                                    const int16_t* below, Int256 floor) {
     // The other-column target lies between cell columns j and j + side: j + 1
     // for a plane on even columns (target 2j + 1), j − 1 on odd ones (target 2j).
     const int side = ColumnsOdd ? -1 : 1;
@@ -213,9 +212,9 @@ VANTORIX_KERNEL_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, 
 // cell, so the missing plane's columns are the other parity, and the sample
 // plane's interpolated columns are the missing plane's own columns.
 template <bool SampleColumnsOdd>
-VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
-                                                   const int16_t* sampleRow, const int16_t* missingAbove,
-                                                   const int16_t* missingBelow, Int256 floor) {
+VANTORIX_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
+                                            const int16_t* sampleRow, const int16_t* missingAbove,
+                                            const int16_t* missingBelow, Int256 floor) {
     const ParityLuma sampleColumns = parityLuma<SampleColumnsOdd>(rows);
     const ParityLuma missingColumns = parityLuma<!SampleColumnsOdd>(rows);
     interpolateSampleRow<SampleColumnsOdd>(sampleOut, missingColumns, sampleRow, floor);
@@ -243,9 +242,9 @@ VANTORIX_KERNEL_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* 
 //   one whose samples lie in even columns: C columns x/2 … x/2 + 16, of
 //   C row k if the row carries its samples, else of C rows k and k + 1 (plane
 //   on even rows) or k − 1 and k (plane on odd rows).
-VANTORIX_KERNEL_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, const uint16_t* yRow,
-                                                   const int16_t* c1Row, const int16_t* c2Row, int32_t stride,
-                                                   int32_t row, const simd::Int256& floor, CellPhase cellPhase) {
+VANTORIX_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, const uint16_t* yRow, const int16_t* c1Row,
+                                            const int16_t* c2Row, int32_t stride, int32_t row,
+                                            const simd::Int256& floor, CellPhase cellPhase) {
     using namespace guided;
     const uint32_t phase = static_cast<uint32_t>(cellPhase);
     if (phase > 3) return;

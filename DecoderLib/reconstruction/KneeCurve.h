@@ -12,6 +12,7 @@
 #pragma once
 
 #include "reconstruction/LaneMasks.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
@@ -46,7 +47,7 @@ inline KneeCurveParams makeKneeCurveParams(const KneeCurve& knee) {
 // The test is an ordered less-than, so x == threshold and NaN inputs take the
 // quadratic segment. Both segments are evaluated and one is picked per lane;
 // no clamp (the finishing chain's per-channel ceiling is not part of it).
-inline simd::Float8 kneeLuma(simd::Float8 x, const KneeCurveParams& c) {
+VANTORIX_INLINE simd::Float8 kneeLuma(simd::Float8 x, const KneeCurveParams& c) {
     using namespace simd;
     const Float8 linear = add(mul(x, c.lowSlope), c.lowOffset);
     const Float8 quadratic = add(mul(add(mul(x, c.highSquare), c.highSlope), x), c.highOffset);
@@ -61,24 +62,13 @@ inline simd::Float8 kneeLuma(simd::Float8 x, const KneeCurveParams& c) {
 // Odd in x for x ≠ 0; lowSlope and lowOffset are not read. An input of 0 gives
 // 0.5·(q(threshold) − chromaZero), so the host makes it 0 by setting
 // chromaZero to the quadratic segment's value at threshold.
-inline simd::Float8 kneeChroma(simd::Float8 x, const KneeCurveParams& c) {
+VANTORIX_INLINE simd::Float8 kneeChroma(simd::Float8 x, const KneeCurveParams& c) {
     using namespace simd;
     const Float8 x4 = mul(x, VecFour);
     const Float8 t = add(max(x4, sub(VecZero, x4)), c.threshold);
     const Float8 q = add(add(mul(t, c.highSlope), c.highOffset), mul(mul(t, t), c.highSquare));
     const Float8 sign = selectLanes(VecHalf, VecMinusHalf, negativeMask(x));
     return mul(sub(q, c.chromaZero), sign);
-}
-
-// *out = luma form of each lane of *in. *in is read before *out is written,
-// so out may equal in.
-inline void applyKneeCurve(simd::Float8* out, const simd::Float8* in, const KneeCurveParams* curve) {
-    *out = kneeLuma(*in, *curve);
-}
-
-// *out = chroma form of each lane of *in; out may equal in.
-inline void applyKneeCurveChroma(simd::Float8* out, const simd::Float8* in, const KneeCurveParams* curve) {
-    *out = kneeChroma(*in, *curve);
 }
 
 }  // namespace vantorix::reconstruction

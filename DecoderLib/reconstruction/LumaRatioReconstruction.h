@@ -40,10 +40,10 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
-#include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/SampleConversions.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -65,7 +65,7 @@ struct LumaRatioInputs {
 // The ratio arithmetic shared by both kernels; the plain kernel's sums are
 // exact integers, so the curve kernel's four-term orders serve it too.
 template <bool PlanePIsC1>
-VANTORIX_KERNEL_INLINE CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
+VANTORIX_INLINE CellBlock lumaRatioBlock(const LumaRatioInputs& in) {
     using namespace simd;
     // Plane P, sited upper-left: horizontal, vertical, and the four diagonal values.
     const Float8 pUpperRight = div(mul(add(in.p00, in.p01), in.n0Odd), add(in.n0Even, in.n0NextEven));
@@ -99,7 +99,7 @@ struct LumaRowLoads {
     ColumnPair second;  // the same from start + 2
 };
 
-VANTORIX_KERNEL_INLINE LumaRowLoads loadLumaRow(const uint16_t* y, PlanePosition pos, int32_t stride) {
+VANTORIX_INLINE LumaRowLoads loadLumaRow(const uint16_t* y, PlanePosition pos, int32_t stride) {
     const uint16_t* p = y + sampleIndex(pos, stride);
     return {loadColumns(p), loadColumns(p + 2)};
 }
@@ -112,7 +112,7 @@ struct ChromaRowPair {
 };
 
 template <class Bend>
-VANTORIX_KERNEL_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
+VANTORIX_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
     const int16_t* p = plane + sampleIndex(pos, stride);
     return {bend(loadSamplesS16(p)), bend(loadSamplesS16(p + 1))};
 }
@@ -121,9 +121,9 @@ VANTORIX_KERNEL_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePo
 // the Y channel, luma.term(samples, value) into their luma terms; bend maps
 // C values.
 template <class Luma, class Bend>
-VANTORIX_KERNEL_INLINE LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                                             const int16_t* p, const int16_t* q, int32_t strideY,
-                                                             int32_t strideC, const Luma& luma, Bend bend) {
+VANTORIX_INLINE LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                      const int16_t* p, const int16_t* q, int32_t strideY,
+                                                      int32_t strideC, const Luma& luma, Bend bend) {
     const LumaRowLoads above = loadLumaRow(y, offsetColumns(offsetRows(posY, -1), -1), strideY);
     const LumaRowLoads row0 = loadLumaRow(y, posY, strideY);
     const LumaRowLoads row1 = loadLumaRow(y, offsetColumns(offsetRows(posY, 1), -1), strideY);
@@ -166,8 +166,8 @@ VANTORIX_KERNEL_INLINE LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY,
 struct SignedLuma {
     simd::Int128 black;
     simd::Int128 floor;
-    VANTORIX_KERNEL_INLINE simd::Float8 value(simd::Int128 samples) const { return signedToFloat(samples); }
-    VANTORIX_KERNEL_INLINE simd::Float8 term(simd::Int128 samples, simd::Float8) const {
+    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return signedToFloat(samples); }
+    VANTORIX_INLINE simd::Float8 term(simd::Int128 samples, simd::Float8) const {
         return signedToFloat(simd::max16(simd::sub16(samples, black), floor));
     }
 };
@@ -178,10 +178,8 @@ struct CurvedLuma {
     const KneeCurveParams& curve;
     simd::Float8 black;
     simd::Float8 floor;
-    VANTORIX_KERNEL_INLINE simd::Float8 value(simd::Int128 samples) const {
-        return kneeLuma(unsignedToFloat(samples), curve);
-    }
-    VANTORIX_KERNEL_INLINE simd::Float8 term(simd::Int128, simd::Float8 value) const {
+    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return kneeLuma(unsignedToFloat(samples), curve); }
+    VANTORIX_INLINE simd::Float8 term(simd::Int128, simd::Float8 value) const {
         return simd::max(simd::sub(value, black), floor);
     }
 };
@@ -197,10 +195,9 @@ struct CurvedLuma {
 // out negative). black and floor hold the same value in every lane
 // (broadcastTruncated16 of the state's blackLevel and lumaFloor). P = C2,
 // Q = C1. Reads: the extents at the top of this file.
-VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                                     const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                     int32_t strideC, const simd::Int256& black,
-                                                     const simd::Int256& floor) {
+VANTORIX_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                              const int16_t* c1, const int16_t* c2, int32_t strideY, int32_t strideC,
+                                              const simd::Int256& black, const simd::Int256& floor) {
     using namespace simd;
     const detail::SignedLuma luma{extractHalf(black, 0), extractHalf(floor, 0)};
     const auto asIs = [](Float8 v) { return v; };
@@ -214,10 +211,10 @@ VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePo
 // so black level and floor act in the curve's output domain. The Y channel is
 // K; every C value is the chroma form of its sample, own sites included.
 // P = C1, Q = C2. Reads: the extents at the top of this file.
-VANTORIX_KERNEL_INLINE CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                                          const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                          int32_t strideC, const KneeCurveParams& curve,
-                                                          const simd::Float8& black, const simd::Float8& floor) {
+VANTORIX_INLINE CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                   const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                   int32_t strideC, const KneeCurveParams& curve,
+                                                   const simd::Float8& black, const simd::Float8& floor) {
     const detail::CurvedLuma luma{curve, black, floor};
     const auto bend = [&](simd::Float8 v) { return kneeChroma(v, curve); };
     return detail::lumaRatioBlock<true>(

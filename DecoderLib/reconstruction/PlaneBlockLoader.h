@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reconstruction/KneeCurve.h"
+#include "services/Attributes.h"
 #include "reconstruction/PixelBlock.h"
 #include "reconstruction/SampleConversions.h"
 
@@ -14,7 +15,7 @@ namespace vantorix::reconstruction {
 // alignment needed) and writes samples 0–7 to *first8 and 8–15 to *last8:
 // channel 0 from y (unsigned), channels 1 and 2 from c1 and c2 (signed), each
 // converted exactly to float with no scale or offset.
-inline void loadPlaneBlock(PixelBlock* first8, PixelBlock* last8, const uint16_t* y, const int16_t* c1,
+VANTORIX_INLINE void loadPlaneBlock(PixelBlock* first8, PixelBlock* last8, const uint16_t* y, const int16_t* c1,
                            const int16_t* c2) {
     first8->channel[0] = loadSamplesU16(y);
     first8->channel[1] = loadSamplesS16(c1);
@@ -26,7 +27,7 @@ inline void loadPlaneBlock(PixelBlock* first8, PixelBlock* last8, const uint16_t
 
 // As loadPlaneBlock, then channel 0 of both blocks through the luma form and
 // channels 1 and 2 through the chroma form of *curve (KneeCurve.h).
-inline void loadPlaneBlockCurve(PixelBlock* first8, PixelBlock* last8, const uint16_t* y, const int16_t* c1,
+VANTORIX_INLINE void loadPlaneBlockCurve(PixelBlock* first8, PixelBlock* last8, const uint16_t* y, const int16_t* c1,
                                 const int16_t* c2, const KneeCurveParams* curve) {
     first8->channel[0] = kneeLuma(loadSamplesU16(y), *curve);
     first8->channel[1] = kneeChroma(loadSamplesS16(c1), *curve);

@@ -14,9 +14,6 @@ constexpr PlanePosition makePlanePosition(int32_t row, int32_t column) {
     return (PlanePosition(uint32_t(row)) << 32) | uint32_t(column);
 }
 
-constexpr int32_t positionRow(PlanePosition pos) { return int32_t(uint32_t(pos >> 32)); }
-constexpr int32_t positionColumn(PlanePosition pos) { return int32_t(uint32_t(pos)); }
-
 // Steps add to their own half only: a column step never carries into the row
 // and a row step never touches the column, whatever the signs.
 constexpr PlanePosition offsetColumns(PlanePosition pos, int32_t columns) {

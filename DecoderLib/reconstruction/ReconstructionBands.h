@@ -21,9 +21,10 @@
 //   it uses; the extents are given per function. That memory must be readable:
 //   the planes carry borders, or the host keeps bands away from the edges.
 // - Limits: width even; for the two luma-ratio bands (rows in pairs) also
-//   firstRow and rowCount even and chromaStepX, chromaStepY not zero. A band
-//   below its limits is the host's error: debug builds assert, other builds
-//   write nothing.
+//   firstRow and rowCount even and chromaStepX, chromaStepY both 2 (the 2x2
+//   cells of the kernels, for which alone the read extents below hold). A
+//   band outside its limits is the host's error: debug builds assert, other
+//   builds read and write nothing.
 // - Pure: no state, no allocation, stack scratch only. Bands that write
 //   disjoint rows may run concurrently; inputs are only read.
 #pragma once
@@ -58,8 +59,9 @@ void reconstructBandGuided(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const
 // −32768 … 32767). Writes exactly rows firstRow … firstRow + rowCount − 1,
 // columns 0 … width − 1, of the three outputs.
 // Reads flags, knee, lumaFloor, blackLevel, chromaStepX, chromaStepY.
-// Limits: width even and at least 16; firstRow and rowCount even.
-// Reads (steps of 2): Y rows firstRow − 1 … firstRow + rowCount, columns
+// Limits: width even and at least 16; firstRow and rowCount even; both chroma
+// steps 2.
+// Reads: Y rows firstRow − 1 … firstRow + rowCount, columns
 // −1 … width + 1; C rows firstRow / 2 − 1 … (firstRow + rowCount) / 2,
 // columns −1 … width / 2 + 7.
 void reconstructBandLumaRatio(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t* yPlane,
@@ -87,9 +89,9 @@ void reconstructBandLumaRatio(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, co
 // luma-ratio band; yOut gets a copy of Y or its luma form. Reads flags, knee,
 // lumaFloor, blackLevel, c1Weights, c2Weights, lumaGeometry, chromaGeometry
 // originX, chromaStepX, chromaStepY.
-// Limits: width even; aw even and aw + 2 at least 16; firstRow and rowCount
-// even; 0 ≤ ox, ox + aw ≤ width, 0 ≤ oy (the last three asserted only).
-// Reads (steps of 2, end = the last step + 2): Y rows firstRow − 2 … end − 1,
+// Limits: width even; aw even and aw + 2 at least 16; 0 ≤ ox, ox + aw ≤
+// width, 0 ≤ oy; firstRow and rowCount even; both chroma steps 2.
+// Reads (end = the last step + 2): Y rows firstRow − 2 … end − 1,
 // columns ox − 2 … ox + aw + 1; C rows firstRow / 2 − 1 … end / 2 − 1, columns
 // cx − 1 … cx + aw / 2 + 7.
 void reconstructBandWeighted(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t* yPlane,

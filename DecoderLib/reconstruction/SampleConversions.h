@@ -6,27 +6,21 @@
 
 #include <cstdint>
 
-#include "reconstruction/KernelInline.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 
 // 8 signed 16-bit lanes, sign-extended, to float.
-VANTORIX_KERNEL_INLINE simd::Float8 signedToFloat(simd::Int128 lanes) {
+VANTORIX_INLINE simd::Float8 signedToFloat(simd::Int128 lanes) {
     return simd::toFloat(simd::widen16To32<simd::Int256>(lanes));
 }
 
 // 8 unsigned 16-bit lanes, zero-extended, to float (65535 gives 65535.0).
-VANTORIX_KERNEL_INLINE simd::Float8 unsignedToFloat(simd::Int128 lanes) {
-    return simd::toFloat(simd::widenU16To32(lanes));
-}
+VANTORIX_INLINE simd::Float8 unsignedToFloat(simd::Int128 lanes) { return simd::toFloat(simd::widenU16To32(lanes)); }
 
 // The 8 consecutive samples at p (no alignment), converted. Reads exactly 16 bytes.
-VANTORIX_KERNEL_INLINE simd::Float8 loadSamplesU16(const uint16_t* p) {
-    return unsignedToFloat(simd::load<simd::Int128>(p));
-}
-VANTORIX_KERNEL_INLINE simd::Float8 loadSamplesS16(const int16_t* p) {
-    return signedToFloat(simd::load<simd::Int128>(p));
-}
+VANTORIX_INLINE simd::Float8 loadSamplesU16(const uint16_t* p) { return unsignedToFloat(simd::load<simd::Int128>(p)); }
+VANTORIX_INLINE simd::Float8 loadSamplesS16(const int16_t* p) { return signedToFloat(simd::load<simd::Int128>(p)); }
 
 }  // namespace vantorix::reconstruction

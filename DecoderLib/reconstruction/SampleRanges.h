@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "reconstruction/KernelInline.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 
 namespace vantorix::reconstruction {
@@ -39,7 +39,7 @@ struct SignedSamples {
 // instead of the conversion's −2^31; NaN gives the minimum (the layer's max
 // returns its second operand).
 template <class Samples>
-VANTORIX_KERNEL_INLINE simd::Int256 roundClamped(simd::Float8 v) {
+VANTORIX_INLINE simd::Int256 roundClamped(simd::Float8 v) {
     using namespace simd;
     return toIntRound(min(max(v, broadcast<Float8>(Samples::kMin)), broadcast<Float8>(Samples::kMax)));
 }

@@ -34,10 +34,10 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
-#include "reconstruction/KernelInline.h"
 #include "reconstruction/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/SampleConversions.h"
+#include "services/Attributes.h"
 #include "services/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
@@ -74,7 +74,7 @@ struct QuadBlock {
 // UpperRight (row, column + 2i + 1), UpperLeft (row, column + 2i). Y is read as
 // unsigned 16-bit and converted exactly. Reads rows row and row + 1, columns
 // column … column + 15.
-VANTORIX_KERNEL_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_t* plane) {
+VANTORIX_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_t* plane) {
     const ColumnPair upper = loadColumns(plane + sampleIndex(pos, stride));
     const ColumnPair lower = loadColumns(plane + sampleIndex(offsetRows(pos, 1), stride));
     return {{unsignedToFloat(lower.even), unsignedToFloat(lower.odd), unsignedToFloat(upper.odd),
@@ -86,7 +86,7 @@ VANTORIX_KERNEL_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t strid
 // UpperRight (row, column + i + 1), UpperLeft (row, column + i), read as signed
 // 16-bit and converted exactly. Reads rows row and row + 1 within columns
 // column … column + 15 (of which column … column + 8 are used).
-VANTORIX_KERNEL_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
+VANTORIX_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
     const int16_t* upper = plane + sampleIndex(pos, stride);
     const int16_t* lower = plane + sampleIndex(offsetRows(pos, 1), stride);
     return {{loadSamplesS16(lower), loadSamplesS16(lower + 1), loadSamplesS16(upper + 1), loadSamplesS16(upper)}};
@@ -105,10 +105,10 @@ VANTORIX_KERNEL_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stri
 //    UpperRight  p[1], urCell's LowerLeft       UpperLeft   p[0], ulCell's LowerRight
 // chroma holds the cells' C values: LowerLeft of llCell, LowerRight of lrCell,
 // UpperRight of urCell, UpperLeft of ulCell. C values enter unchanged.
-VANTORIX_KERNEL_INLINE QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& ulCell,
-                                                     const QuadBlock& urCell, const QuadBlock& llCell,
-                                                     const QuadBlock& lrCell, const simd::Float8& floor,
-                                                     const simd::Float8& black, const ChromaWeightParams& weights) {
+VANTORIX_INLINE QuadBlock weightedChromaRatio(const QuadBlock& chroma, const QuadBlock& ulCell, const QuadBlock& urCell,
+                                              const QuadBlock& llCell, const QuadBlock& lrCell,
+                                              const simd::Float8& floor, const simd::Float8& black,
+                                              const ChromaWeightParams& weights) {
     using namespace simd;
     const auto term = [&](Float8 v) { return max(floor, sub(v, black)); };
     const Float8* s = weights.siteWeights;
@@ -134,11 +134,11 @@ VANTORIX_KERNEL_INLINE QuadBlock weightedChromaRatio(const QuadBlock& chroma, co
 namespace detail {
 
 template <bool Curve>
-VANTORIX_KERNEL_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                               const int16_t* c1, const int16_t* c2, int32_t strideY, int32_t strideC,
-                                               const KneeCurveParams* curve, const simd::Float8& black,
-                                               const simd::Float8& floor, const ChromaWeightParams& c1Weights,
-                                               const ChromaWeightParams& c2Weights) {
+VANTORIX_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uint16_t* y, const int16_t* c1,
+                                        const int16_t* c2, int32_t strideY, int32_t strideC,
+                                        const KneeCurveParams* curve, const simd::Float8& black,
+                                        const simd::Float8& floor, const ChromaWeightParams& c1Weights,
+                                        const ChromaWeightParams& c2Weights) {
     QuadBlock ul = splitLumaCells(posY, strideY, y);
     QuadBlock ur = splitLumaCells(offsetColumns(posY, 2), strideY, y);
     QuadBlock ll = splitLumaCells(offsetRows(posY, 2), strideY, y);
@@ -166,11 +166,11 @@ VANTORIX_KERNEL_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition
 // Plain kernel: the Y channel is the sample converted exactly, never
 // black-subtracted or floored. black and floor hold the state's blackLevel and
 // lumaFloor unchanged in every lane. Reads: the extents at the top of this file.
-VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                                        const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                        int32_t strideC, const simd::Float8& black,
-                                                        const simd::Float8& floor, const ChromaWeightParams& c1Weights,
-                                                        const ChromaWeightParams& c2Weights) {
+VANTORIX_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                 const int16_t* c1, const int16_t* c2, int32_t strideY, int32_t strideC,
+                                                 const simd::Float8& black, const simd::Float8& floor,
+                                                 const ChromaWeightParams& c1Weights,
+                                                 const ChromaWeightParams& c2Weights) {
     return detail::weightedBlock<false>(posY, posC, y, c1, c2, strideY, strideC, nullptr, black, floor, c1Weights,
                                         c2Weights);
 }
@@ -179,12 +179,12 @@ VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, Plan
 // its luma form and every C value by its chroma form before the ratio, so
 // black level, floor and weights act in the curve's output domain and the Y
 // channel carries the luma form. Reads: the extents at the top of this file.
-VANTORIX_KERNEL_INLINE CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
-                                                             const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                             int32_t strideC, const KneeCurveParams& curve,
-                                                             const simd::Float8& black, const simd::Float8& floor,
-                                                             const ChromaWeightParams& c1Weights,
-                                                             const ChromaWeightParams& c2Weights) {
+VANTORIX_INLINE CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
+                                                      const int16_t* c1, const int16_t* c2, int32_t strideY,
+                                                      int32_t strideC, const KneeCurveParams& curve,
+                                                      const simd::Float8& black, const simd::Float8& floor,
+                                                      const ChromaWeightParams& c1Weights,
+                                                      const ChromaWeightParams& c2Weights) {
     return detail::weightedBlock<true>(posY, posC, y, c1, c2, strideY, strideC, &curve, black, floor, c1Weights,
                                        c2Weights);
 }

@@ -42,7 +42,7 @@ static_assert(sizeof(LaneView128) == 16 && sizeof(LaneView256) == 32, "lane view
 // toLanes(v): the lane view of any of the four vector types (LaneView128 for
 // Float4 and Int128, LaneView256 for Float8 and Int256).
 template <class V>
-VANTORIX_SIMD_INLINE auto toLanes(V v) {
+VANTORIX_INLINE auto toLanes(V v) {
     static_assert(std::is_same_v<V, Float4> || std::is_same_v<V, Float8> || std::is_same_v<V, Int128> ||
                       std::is_same_v<V, Int256>,
                   "toLanes: V is Float4, Float8, Int128 or Int256");

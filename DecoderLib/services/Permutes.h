@@ -17,7 +17,7 @@ namespace detail {
 
 // One result half of permuteHalves from the four bits of its selector field:
 // bit 3 set: zeros; else half (bit 0) of (bit 1 ? b : a).
-VANTORIX_SIMD_INLINE __m128 selectedHalf(__m256 a, __m256 b, unsigned field) {
+VANTORIX_INLINE __m128 selectedHalf(__m256 a, __m256 b, unsigned field) {
     if (field & 8u) return _mm_setzero_ps();
     const __m256 source = (field & 2u) ? b : a;
     return (field & 1u) ? _mm256_extractf128_ps(source, 1) : _mm256_castps256_ps128(source);
@@ -31,13 +31,13 @@ VANTORIX_SIMD_INLINE __m128 selectedHalf(__m256 a, __m256 b, unsigned field) {
 // and 6 are ignored. 0x20 gives {low of a, low of b}, 0x31 {high of a, high of
 // b}, 0x08 {zeros, low of a} (low half first), 0x88 all zeros. With a constant
 // selector this is the processor's permute of 128-bit halves.
-VANTORIX_SIMD_INLINE Float8 permuteHalves(Float8 a, Float8 b, int selector) {
+VANTORIX_INLINE Float8 permuteHalves(Float8 a, Float8 b, int selector) {
     const unsigned s = unsigned(selector);
     const __m128 low = detail::selectedHalf(a.raw, b.raw, s & 15u);
     const __m128 high = detail::selectedHalf(a.raw, b.raw, (s >> 4) & 15u);
     return {_mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1)};
 }
-VANTORIX_SIMD_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
+VANTORIX_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
     return bitCast<Int256>(permuteHalves(bitCast<Float8>(a), bitCast<Float8>(b), selector));
 }
 
@@ -45,7 +45,7 @@ VANTORIX_SIMD_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
 // (selector >> 2i) & 3 of a. Every 8-bit selector is valid and lanes may
 // repeat: 0x1b reverses the four lanes, 0x4e swaps the halves, 0xd8 undoes the
 // lane order of a pack on halves.
-VANTORIX_SIMD_INLINE Int256 permute64(Int256 a, int selector) {
+VANTORIX_INLINE Int256 permute64(Int256 a, int selector) {
     const uint64_t s = uint64_t(unsigned(selector));
     const __m256d v = _mm256_castsi256_pd(a.raw);
     const __m256d swapped = _mm256_permute2f128_pd(v, v, 0x01);
@@ -65,7 +65,7 @@ VANTORIX_SIMD_INLINE Int256 permute64(Int256 a, int selector) {
 
 // permute32(a, index): 32-bit lane i = lane (index[i] & 7) of a, across the
 // halves; the other bits of index[i] are ignored (9 selects lane 1, −1 lane 7).
-VANTORIX_SIMD_INLINE Float8 permute32(Float8 a, Int256 index) {
+VANTORIX_INLINE Float8 permute32(Float8 a, Int256 index) {
     const __m256 swapped = _mm256_permute2f128_ps(a.raw, a.raw, 0x01);
     // vpermilps picks lane (index & 3) inside a half; bit 2 of the index names
     // the source half. Lane i must take the other half where that bit differs
@@ -77,7 +77,7 @@ VANTORIX_SIMD_INLINE Float8 permute32(Float8 a, Int256 index) {
     const __m256 fromOther = _mm256_permutevar_ps(swapped, index.raw);
     return {detail::blendBySign(fromOwn, fromOther, cross)};
 }
-VANTORIX_SIMD_INLINE Int256 permute32(Int256 a, Int256 index) {
+VANTORIX_INLINE Int256 permute32(Int256 a, Int256 index) {
     return bitCast<Int256>(permute32(bitCast<Float8>(a), index));
 }
 

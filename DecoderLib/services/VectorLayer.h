@@ -36,7 +36,8 @@
 //
 // Families and where they live:
 //   VectorMemory.h       load<V>, store, loadUnaligned, storeLow32, storeLow64,
-//                        storeFirst, firstLane32, firstLane64, broadcastLoad
+//                        storeFirst, firstLane32, extractLane32, firstLane64,
+//                        broadcastLoad, broadcastHalfLoad
 //   VectorHalves.h       lowHalf, extractHalf, combineHalves, storeHalves
 //   VectorSet.h          zero, broadcast8, broadcast16<V>, broadcast32,
 //                        broadcast<V>, setLanes8, setLanes16, setLanes32, set64
@@ -44,7 +45,7 @@
 //                        reciprocalApprox, cmpLt, cmpGt, cmpEq (Float8),
 //                        bitAnd/bitOr/bitXor, bitAndNot (Float8),
 //                        unpackLo, unpackHi, moveHighToLow, moveLowToHigh,
-//                        shuffleInHalves, blendLanes
+//                        shuffleInHalves, permuteInHalves, blendLanes
 //   VectorConversions.h  toFloat, toIntRound, toIntTrunc, widen8To16,
 //                        widen16To32<V>, widenU16To32
 //   IntOps.h             add16, add32, sub8, sub16, sub32, addSat16, subSat16,
@@ -54,9 +55,9 @@
 //                        cmpLt8, cmpGt16
 //   IntLaneMoves.h       packSat32To16, packUSat32To16, packUSat16To8, unpackLo16, unpackHi16,
 //                        unpackLo32, unpackHi32, unpackHi8, unpackHi64,
-//                        shuffleBytes, blendBytes
+//                        insertLane32, shuffleBytes, blendBytes
 //   Permutes.h           permuteHalves, permute64, permute32
-//   Gathers.h            gather32, gatherMasked32
+//   Gathers.h            gather32, gatherAdjacent32, gatherMasked32
 //   LaneView.h           LaneView128, LaneView256, toLanes
 //   VectorTypes.h        bitCast<V>
 //

@@ -2,16 +2,16 @@
 //
 // Lane 0 is the least significant lane and lies at the lowest address in
 // memory. Each type wraps one native register in `raw`; kernels use the layer's
-// operations on it, never `raw` and intrinsics directly.
+// operations on it, never `raw` and intrinsics directly. Every operation of the
+// layer is forced inline (VANTORIX_INLINE, services/Attributes.h), so a kernel
+// pays no call for any of them in any build that optimises.
 #pragma once
 
 #include <immintrin.h>
 
 #include <type_traits>
 
-// Every operation of the layer is forced inline, so a kernel pays no call for
-// any of them in any build that optimises.
-#define VANTORIX_SIMD_INLINE inline __attribute__((always_inline))
+#include "services/Attributes.h"
 
 namespace vantorix::simd {
 
@@ -48,7 +48,7 @@ inline constexpr bool kNotAVector = false;
 // bitCast<To>(v): the same bits read as the other type of the same width
 // (Float4 <-> Int128, Float8 <-> Int256). No instruction.
 template <class To, class From>
-VANTORIX_SIMD_INLINE To bitCast(From v) {
+VANTORIX_INLINE To bitCast(From v) {
     if constexpr (std::is_same_v<To, From>) {
         return v;
     } else if constexpr (std::is_same_v<To, Float4> && std::is_same_v<From, Int128>) {

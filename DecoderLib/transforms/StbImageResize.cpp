@@ -1,22 +1,7 @@
 // stb_image_resize2, compiled into the module with the module's own flags
-// (AVX, no FMA or F16C: the library picks its code paths from the compiler's
-// target macros; its FMA option is never set), every function of it static,
-// and the four calls the module makes.
-//
-// The warnings the library raises under the project's -Wall -Wextra (API
-// functions the module does not call, a variable set and never read, a
-// parameter read only by assertions) are silenced around its include only;
-// the module's code below is not exempt from anything. Sanitizer builds leave
-// out the alignment check for this file (cmake/StbImageResize2.cmake).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize2.h>
-#undef STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic pop
+// (AVX, no FMA or F16C), every function of it static
+// (transforms/StbImageResizeLibrary.h), and the four calls the module makes.
+#include "transforms/StbImageResizeLibrary.h"
 
 #include "transforms/StbImageResize.h"
 

@@ -4,8 +4,7 @@
 
 namespace vantorix::transforms {
 
-// Orientation copies are not part of this module build yet.
-OrientedCopy makeOrientedCopy(ResourceFormat /*format*/, const Orientation& /*orientation*/) { return {}; }
+// makeOrientedCopy is defined in OrientedCopy.cpp.
 
 std::unique_ptr<Resizer> createResizer(const void* src, Size srcSize, void* dst, Size dstSize,
                                        ResourceFormat format, int splits) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FinishTestSupport.h"
+#include "RealisticState.h"
 
 namespace vantorix::test {
 namespace {
@@ -116,45 +117,8 @@ TEST(FinishBlock, HostileStatesMatchTheStatement) {
         }
 }
 
-// A plausible colour pipeline: the round-trip RGB weights, a knee that bends
-// smoothly above 3000, strong corner tables, gains with a black offset,
-// highlight rebuild from the green channel, increasing output codes for the
-// slot's range (or a gamma curve in f32), a near-identity 33-node 3D table.
-void fillRealistic(ProcessingState& s, int slot, uint32_t flags) {
-    s.primaryCorners = {{{1.25f, -0.1f, -0.05f, 0}, {-0.08f, 1.15f, -0.02f, 0}, {-0.04f, -0.12f, 1.3f, 0},
-                         {-0.05f, 1.05f, 1.1f, 0}, {1.1f, -0.06f, 1.05f, 0}, {1.08f, 1.02f, -0.1f, 0}}};
-    s.secondaryCorners = {{{1.0f, 0.0f, 0.0f, 0}, {0.0f, 1.0f, 0.0f, 0}, {0.0f, 0.0f, 1.0f, 0},
-                           {0.1f, 0.9f, 0.95f, 0}, {0.95f, 0.1f, 0.9f, 0}, {0.9f, 0.95f, 0.1f, 0}}};
-    s.flags = flags;
-    s.rgbOwnWeight = 2.0f / 3.0f;
-    s.rgbCrossWeight = -1.0f / 3.0f;
-    s.rgbCeiling = 4095.0f;
-    s.knee = {1.0f, 0.0f, -1e-4f, 1.6f, -900.0f, 3000.0f, 0.0f};  // continuous with slope 1 at 3000
-    s.kneeCeiling = 4095.0f;
-    s.gainCeiling = 4095.0f;
-    s.channelMix = 0.1f;
-    s.lutShift = 0;
-    s.lutScale = 8.0f;
-    s.rolloffLumaOffset = 0.0f;
-    s.blendBlackOffset = 16.0f;
-    const float offsets[3] = {-16.0f, 0.0f, 8.0f}, gains[3] = {1.1f, 1.0f, 0.9f};
-    for (int c = 0; c < 3; ++c) s.channelOffsets[c] = offsets[c], s.channelGains[c] = gains[c];
-    s.clipScale = 1.0f / 500.0f;
-    s.clipOffset = -7.0f;
-    s.referenceChannel = 1;
-    s.highlightSources[0] = {0, 2, 1.0f, 0.5f};
-    s.highlightSources[1] = {2, 0, 1.0f, 0.5f};
-    s.blend = {1.0f / 4095.0f, 0.0f, 0.5f, 0.2f, 0.7f, 0.3f};
-    s.rolloff = {3000.0f, 1.0f / 1000.0f, 0.0f, 1.0f, 0.0f, 0.0f};
-    const bool floats = floatRoute(flags) || kRefLayouts[slot].isFloat;
-    const double top = kRefLayouts[slot].bytesPerComponent == 1 ? 255.0 : 65535.0;
-    for (int k = 0; k < OutputLut::kEntries; ++k) {
-        const double v = std::pow(std::min(1.0, double(k) / (floats ? 32767.0 : 4095.0)), 1.0 / 2.2);
-        if (floats) s.outputLut.values[k] = float(v);
-        else s.outputLut.codes[k] = uint32_t(v * top + 0.5);
-    }
-}
-
+// The realistic colour pipeline of RealisticState.h with a near-identity
+// 33-node 3D table, on skin, sky and highlight tones.
 TEST(FinishBlock, RealisticPipelineMatchesTheStatement) {
     StateRandom random(0x7ea1);
     GuardedState guarded;
@@ -170,7 +134,7 @@ TEST(FinishBlock, RealisticPipelineMatchesTheStatement) {
                                  MixAndExpandRange | ApplyLut3D | HighlightReconstruction | HighlightChromaRolloff};
     for (uint32_t flags : flagSets)
         for (int slot = 0; slot < 10; ++slot) {
-            fillRealistic(guarded.state(), slot, flags);
+            fillRealisticState(guarded.state(), slot, flags);
             for (int r = 0; r < 64; ++r) {
                 SampleRun run;
                 for (int i = 0; i < 16; ++i) {
@@ -246,6 +210,40 @@ TEST(FinishBlockEdges, GreyStaysGreyWhateverTheWeights) {
         runMember(6, s, flatRun(2048, 0, 0), values);  // RgbF32
         for (auto& pixel : values)
             for (uint32_t v : pixel) ASSERT_EQ(v, refFloatBits(2048.0f)) << w[0] << " " << w[1];
+    }
+}
+
+TEST(FinishBlockEdges, FloatBlocksEnterUnroundedAndUnclamped) {
+    // Grey lanes through a neutral float route whose table holds its own
+    // index, interpolated: the stored f32 is the value after the rgbCeiling
+    // clamp of the RGB step.
+    GuardedState guarded;
+    ProcessingState& s = guarded.state();
+    fillNeutral(s, ApplyLut3D | InterpolateOutputLut);  // null 3D table: skipped
+    s.rgbCeiling = 4095.0f;
+    for (int k = 0; k < OutputLut::kEntries; ++k) s.outputLut.values[k] = float(k);
+    struct Case {
+        float y, stored;
+    };
+    const Case cases[] = {{100.25f, 100.25f}, {4094.5f, 4094.5f}, {5000.0f, 4095.0f}, {-3.0f, 0.0f}, {0.75f, 0.75f}};
+    FloatRun run;
+    for (int i = 0; i < 16; ++i) {
+        run.y[i] = cases[i % std::size(cases)].y;
+        run.c1[i] = 0.0f;
+        run.c2[i] = 0.0f;
+    }
+    for (int slot : {6, 7, 8, 9}) {
+        ASSERT_TRUE(finishFloatMatches(slot, s, nullptr, 0, run)) << kSlotNames[slot];
+        RunOutput out(slot);
+        ContextHolder holder(s, nullptr, 0, out.planeSize());
+        PixelBlock first8, last8;
+        run.blocks(first8, last8);
+        kFinishBlockFloat[slot](&holder.context, out.data(), &first8, &last8);
+        for (int p = 0; p < 16; ++p)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(component(slot, out.data(), out.planeSize(), p, c),
+                          refFloatBits(cases[p % std::size(cases)].stored))
+                    << kSlotNames[slot] << " pixel " << p;
     }
 }
 

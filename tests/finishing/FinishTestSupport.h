@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "ColourTestSupport.h"
 #include "PackerTestSupport.h"
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishContext.h"
@@ -21,9 +22,6 @@
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::test {
-
-inline const float kInf = std::numeric_limits<float>::infinity();
-inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A ProcessingState whose last byte (the end of the OutputLut) is followed by
 // an inaccessible page.

@@ -1,6 +1,6 @@
 // applyLut3D against its scalar statement, bit for bit on every lane, with
 // the table against a guard page on either side (a node read outside the
-// table faults); the documented positions, clamps, ties and cases by hand.
+// table faults); worked grid positions, clamps, ties and cases by hand.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>

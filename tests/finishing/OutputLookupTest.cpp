@@ -122,8 +122,8 @@ TEST_P(OutputLookup, IndexEdges) {
         EXPECT_EQ(linear[6], refLookupLutLinear(5.5f, c.scale, t)) << c.x;
         EXPECT_EQ(nearest[6], refLookupLutNearest(5.5f, c.scale, t)) << c.x;
     }
-    // The documented examples as written: the mean of T[32765] and T[32766]
-    // to rounding, and T[2] + (T[3] − T[2])·0.25.
+    // Two worked examples: the mean of T[32765] and T[32766] to rounding,
+    // and T[2] + (T[3] − T[2])·0.25.
     float x[8] = {32765.5f, 2.25f, 32765.5f, 2.25f, 32765.5f, 2.25f, 32765.5f, 2.25f}, got[8];
     simd::store(got, lookupLutLinear(toVector(x), simd::VecOne, t));
     EXPECT_FLOAT_EQ(got[0], (t[32765] + t[32766]) * 0.5f);

@@ -212,7 +212,7 @@ TEST(PackDirect8, StoresEightPixelsAndNothingElse) {
         for (float& x : channel) x = drawStoreValue(engine);
     Rgb pixels[16];
     for (int p = 0; p < 16; ++p) pixels[p] = {values[0][p], values[1][p], values[2][p]};
-    const auto check = [&](int slot, void (*pack)(uint8_t*, uint32_t, PixelBlock)) {
+    const auto check = [&](int slot, void (*pack)(uint8_t*, uint32_t, const PixelBlock&)) {
         RunOutput got(slot), want(slot);
         pack(got.data(), 0, blockOf(values, 0));
         refStoreDirect(slot, 0, want.data(), pixels);

@@ -1,4 +1,5 @@
-// Links the installed module directly and asks it for its identity.
+// A host that links the installed module directly (by its CMake package or by
+// its pkg-config flags) and asks it for its identity.
 #include <vantorix/Vantorix.h>
 
 #include <cstring>

@@ -16,9 +16,6 @@
 
 namespace vantorix::test {
 
-using reconstruction::positionColumn;
-using reconstruction::positionRow;
-
 // Planes and geometry of a float-family case. Y: rows and columns of border
 // around the active area as the geometry's origins say (and as many below and
 // right, at least 3); C: the chroma geometry's active area (width / stepX ×

@@ -21,21 +21,6 @@ namespace {
 
 using Bands = std::vector<std::pair<uint32_t, uint32_t>>;
 
-// True when this build's finishBlock writes its pixels (the chain is part of
-// the module); the composition needs it.
-bool finishingWrites() {
-    auto state = makePipelineState();
-    state->outputLut.codes[0] = 7;
-    std::vector<uint8_t> out(64, 0xa5);
-    const uint16_t y[16] = {};
-    const int16_t c[16] = {};
-    const SourceRect rect{0, 0, 16, 1};
-    const pipelines::BandArguments args{out.data(), state.get(), y, c, c, &rect, 16, 0, 1, nullptr, 0};
-    const pipelines::BandFrame frame(args, 4);
-    finishing::finishBlock<0>(frame.context(), out.data(), y, c, c);
-    return std::any_of(out.begin(), out.end(), [](uint8_t b) { return b != 0xa5; });
-}
-
 // A state with the whole finishing chain at work: a knee curve, gains,
 // corner tables, and the flags given; an output table fit for the slot and
 // route (codes in the format's range on the integer route of the 8- and
@@ -172,14 +157,7 @@ Bands randomBands(uint32_t rows, uint32_t unit, std::mt19937& rng) {
     return bands;
 }
 
-class PipelineCompositionConcurrent : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!finishingWrites()) GTEST_SKIP() << "the finishing chain is not part of this build";
-    }
-};
-
-TEST_F(PipelineCompositionConcurrent, GuidedMembersMatchTheComposedStatement) {
+TEST(PipelineCompositionConcurrent, GuidedMembersMatchTheComposedStatement) {
     std::mt19937 rng(1701);
     const std::vector<float> lut3d = makeLut3d(rng);
     for (int slot = 0; slot < 10; ++slot)
@@ -206,7 +184,7 @@ TEST_F(PipelineCompositionConcurrent, GuidedMembersMatchTheComposedStatement) {
         }
 }
 
-TEST_F(PipelineCompositionConcurrent, FloatFamilyMembersMatchTheComposedStatement) {
+TEST(PipelineCompositionConcurrent, FloatFamilyMembersMatchTheComposedStatement) {
     std::mt19937 rng(1702);
     const std::vector<float> lut3d = makeLut3d(rng);
     for (PipelineFamily family : {PipelineFamily::LumaRatio, PipelineFamily::WeightedLumaRatio})
@@ -240,7 +218,7 @@ TEST_F(PipelineCompositionConcurrent, FloatFamilyMembersMatchTheComposedStatemen
             }
 }
 
-TEST_F(PipelineCompositionConcurrent, DesqueezeMembersMatchTheComposedStatement) {
+TEST(PipelineCompositionConcurrent, DesqueezeMembersMatchTheComposedStatement) {
     std::mt19937 rng(1703);
     const std::vector<float> lut3d = makeLut3d(rng);
     for (PipelineFamily family :

@@ -1,6 +1,6 @@
 // Planes, states and checks for the reconstruction band tests: input planes
-// with border rows, output planes with sentinel rows around them, the rounded
-// store of a float result, and the mask of the samples a band writes.
+// with border rows, padded output planes with sentinel rows around them, the
+// rounded store of a float result, and the mask of the samples a band writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reconstruction/ChromaPlanes.h"
+#include "support/PaddedOutput.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {
@@ -52,26 +53,41 @@ inline BandInputs cellInputs(int32_t width, int32_t rows, Pattern luma, Pattern 
     return in;
 }
 
-// The three outputs, rows × width each, with kBorderRows sentinel rows above
-// and below (rows −kBorderRows … rows + kBorderRows − 1 addressable).
+// The three outputs, rows × width samples each, rows `width` samples apart as
+// the band functions write them, with kBorderRows sentinel rows above and
+// below; each plane ends against a guard page.
 struct BandOutputs {
-    BandOutputs(int32_t pitch, int32_t rowCount, uint16_t sentinel)
+    BandOutputs(int32_t pitch, int32_t rowCount, uint8_t sentinel)
         : width(pitch),
           rows(rowCount),
-          y(size_t(rowCount + 2 * kBorderRows) * pitch, sentinel),
-          c1(y.size(), int16_t(sentinel)),
-          c2(y.size(), int16_t(sentinel)) {}
-    size_t index(int32_t row, int32_t column) const { return size_t(row + kBorderRows) * width + column; }
-    uint16_t* yOrigin() { return &y[index(0, 0)]; }
-    int16_t* c1Origin() { return &c1[index(0, 0)]; }
-    int16_t* c2Origin() { return &c2[index(0, 0)]; }
-    bool operator==(const BandOutputs& o) const { return y == o.y && c1 == o.c1 && c2 == o.c2; }
+          yPlane(size_t(rowCount), size_t(pitch) * 2, sentinel, 0, kBorderRows),
+          c1Plane(size_t(rowCount), size_t(pitch) * 2, sentinel, 0, kBorderRows),
+          c2Plane(size_t(rowCount), size_t(pitch) * 2, sentinel, 0, kBorderRows) {}
+    uint16_t* yOrigin() { return yPlane.as<uint16_t>(); }
+    int16_t* c1Origin() { return c1Plane.as<int16_t>(); }
+    int16_t* c2Origin() { return c2Plane.as<int16_t>(); }
+    uint16_t& y(int32_t row, int32_t column) { return yOrigin()[ptrdiff_t(row) * width + column]; }
+    int16_t& c1(int32_t row, int32_t column) { return c1Origin()[ptrdiff_t(row) * width + column]; }
+    int16_t& c2(int32_t row, int32_t column) { return c2Origin()[ptrdiff_t(row) * width + column]; }
 
     int32_t width;
     int32_t rows;
-    std::vector<uint16_t> y;
-    std::vector<int16_t> c1, c2;
+    PaddedOutput yPlane, c1Plane, c2Plane;
 };
+
+// The three planes equal sample for sample and every sentinel row intact;
+// otherwise the plane and the first differing row and column.
+inline ::testing::AssertionResult sameBandOutputs(const BandOutputs& got, const BandOutputs& want) {
+    const struct {
+        const char* name;
+        const PaddedOutput& got;
+        const PaddedOutput& want;
+    } planes[] = {{"Y", got.yPlane, want.yPlane}, {"C1", got.c1Plane, want.c1Plane}, {"C2", got.c2Plane, want.c2Plane}};
+    for (const auto& p : planes)
+        if (auto same = samePaddedOutput(p.got, p.want, sizeof(int16_t)); !same)
+            return ::testing::AssertionFailure() << p.name << ": " << same.message();
+    return ::testing::AssertionSuccess();
+}
 
 // Calls a band function on the outputs and inputs as a host does.
 inline void runBand(ReconstructionBand band, BandOutputs& out, const BandInputs& in, const ProcessingState& state,
@@ -113,28 +129,35 @@ T roundSample(float v) {
     return T(std::nearbyint(v));  // the default rounding mode: nearest, ties to even
 }
 
-// Which samples of the outputs (sentinel rows included) a call writes: the
-// call runs on outputs filled with two different sentinels, and a sample is
-// written where both runs agree. The band functions never read their outputs.
+// Which samples of the outputs a call writes: the call runs on outputs filled
+// with two different sentinels, and a sample is written where both runs
+// agree. The band functions never read their outputs. The sentinel rows
+// around the planes must stay untouched in both runs.
 struct WrittenMask {
     int32_t width;
     std::vector<bool> y, c1, c2;
 
     bool at(const std::vector<bool>& plane, int32_t row, int32_t column) const {
-        return plane[size_t(row + kBorderRows) * width + column];
+        return plane[size_t(row) * width + column];
     }
 };
 
 template <class Call>
 WrittenMask writtenBy(int32_t width, int32_t rows, Call call) {
-    BandOutputs a(width, rows, 0x5a5a), b(width, rows, 0xa5a5);
+    BandOutputs a(width, rows, 0x5a), b(width, rows, 0xa5);
     call(a);
     call(b);
-    WrittenMask m{width, std::vector<bool>(a.y.size()), std::vector<bool>(a.y.size()), std::vector<bool>(a.y.size())};
-    for (size_t i = 0; i < a.y.size(); ++i) {
-        m.y[i] = a.y[i] == b.y[i];
-        m.c1[i] = a.c1[i] == b.c1[i];
-        m.c2[i] = a.c2[i] == b.c2[i];
+    const size_t samples = size_t(rows) * width;
+    WrittenMask m{width, std::vector<bool>(samples), std::vector<bool>(samples), std::vector<bool>(samples)};
+    for (size_t i = 0; i < samples; ++i) {
+        m.y[i] = a.yOrigin()[i] == b.yOrigin()[i];
+        m.c1[i] = a.c1Origin()[i] == b.c1Origin()[i];
+        m.c2[i] = a.c2Origin()[i] == b.c2Origin()[i];
+    }
+    for (const BandOutputs* o : {&a, &b}) {
+        EXPECT_TRUE(o->yPlane.paddingIntact()) << "Y";
+        EXPECT_TRUE(o->c1Plane.paddingIntact()) << "C1";
+        EXPECT_TRUE(o->c2Plane.paddingIntact()) << "C2";
     }
     return m;
 }
@@ -149,9 +172,9 @@ inline WrittenMask writtenByBand(ReconstructionBand band, int32_t width, int32_t
 // columns [columnFirst, columnLast] (an empty rectangle when rowFirst > rowLast).
 inline void expectWrittenRect(const WrittenMask& m, const std::vector<bool>& plane, int32_t rowFirst, int32_t rowLast,
                               int32_t columnFirst, int32_t columnLast, const char* name) {
-    const int32_t rows = int32_t(plane.size() / size_t(m.width)) - kBorderRows;
+    const int32_t rows = int32_t(plane.size() / size_t(m.width));
     int mismatches = 0;
-    for (int32_t r = -kBorderRows; r < rows; ++r)
+    for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < m.width; ++c) {
             const bool expected = r >= rowFirst && r <= rowLast && c >= columnFirst && c <= columnLast;
             if (m.at(plane, r, c) != expected && ++mismatches <= 3)

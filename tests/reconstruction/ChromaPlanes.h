@@ -23,6 +23,11 @@
 
 namespace vantorix::test {
 
+// The row and the column of a packed plane position (the kernels never unpack
+// one; the tests restate their reads from them).
+constexpr int32_t positionRow(reconstruction::PlanePosition pos) { return int32_t(uint32_t(pos >> 32)); }
+constexpr int32_t positionColumn(reconstruction::PlanePosition pos) { return int32_t(uint32_t(pos)); }
+
 // A plane of rows × stride samples; (row, column) at index row × stride + column.
 template <class T>
 struct Plane {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "reconstruction/DesqueezeResampler.h"
 #include "reconstruction/ScalarKnee.h"
 #include "support/GuardedBuffer.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -108,6 +110,31 @@ ResampledRows sentinelRows() {
     return rows;
 }
 
+// A ResampledRows buffer as the image of a padded output: its five rows of 16
+// samples, 32 bytes apart as in the struct, with sentinel rows above and
+// below, the last against a guard page. Every sample starts as 0xa5a5, as in
+// sentinelRows(), and same() reports the first differing row and sample.
+class PaddedRows {
+public:
+    PaddedRows() : out_(ResampledRows::kRows, sizeof(ResampledRows) / ResampledRows::kRows, 0xa5, 0, 2) {
+        // The padded area ends on a page boundary and is a multiple of 32
+        // bytes, so the image is as aligned as the struct.
+        if (reinterpret_cast<uintptr_t>(out_.data()) % alignof(ResampledRows) != 0) throw std::logic_error("align");
+    }
+    ResampledRows* get() { return reinterpret_cast<ResampledRows*>(out_.data()); }
+    const ResampledRows& rows() const { return *reinterpret_cast<const ResampledRows*>(out_.data()); }
+
+    testing::AssertionResult same(const ResampledRows& want) const {
+        return test::samePaddedOutput(out_, &want, 0, sizeof(uint16_t));
+    }
+    testing::AssertionResult same(const PaddedRows& other) const {
+        return test::samePaddedOutput(out_, other.out_, sizeof(uint16_t));
+    }
+
+private:
+    test::PaddedOutput out_;
+};
+
 // ---------------------------------------------------------------------------
 // Members under test
 
@@ -135,20 +162,19 @@ template <class Sample>
 void checkCall(const Member<Sample>& member, TestPlane<Sample>& plane, int row, int minRow, int maxRow, int mode,
                const KneeCurve& curve, const char* what) {
     const KneeCurveParams params = makeKneeCurveParams(curve);
-    const ResampledRows before = sentinelRows();
-    ResampledRows out = before;
-    member.fn(&out, plane.data(), plane.stride(), row, minRow, maxRow, DesqueezeMode(mode),
+    PaddedRows out;
+    member.fn(out.get(), plane.data(), plane.stride(), row, minRow, maxRow, DesqueezeMode(mode),
               member.curve ? &params : nullptr);
-    const Expected e = referenceResample(before, plane.data(), plane.stride(), row, minRow, maxRow, mode,
+    const Expected e = referenceResample(sentinelRows(), plane.data(), plane.stride(), row, minRow, maxRow, mode,
                                          member.curve ? &curve : nullptr);
-    ASSERT_EQ(std::memcmp(&out, &e.rows, sizeof out), 0)
+    ASSERT_TRUE(out.same(e.rows))
         << member.name << " mode " << mode << " row " << row << " [" << minRow << ", " << maxRow << "] " << what;
     for (int i = 0; i < filterOf(mode).num; ++i) {
         for (int j = 0; j < 16; ++j) {
             if (!e.finite[i][j]) continue;
             const double clamped =
                 std::clamp(e.exact[i][j], double(SampleRange<Sample>::kMin), double(SampleRange<Sample>::kMax));
-            const int got = reinterpret_cast<const Sample*>(out.samples[i])[j];
+            const int got = reinterpret_cast<const Sample*>(out.rows().samples[i])[j];
             ASSERT_LE(std::fabs(got - clamped), 1.0) << member.name << " mode " << mode << " out row " << i;
         }
     }
@@ -249,17 +275,18 @@ TEST(DesqueezeResampler, FlatPlanesStayFlat) {
                     c.at(r, j) = int16_t(base + j);
                     y.at(r, j) = uint16_t(base + 32768 + j);
                 }
-            ResampledRows outC = sentinelRows(), outY = sentinelRows();
+            ResampledRows outC = sentinelRows();
+            PaddedRows outY;
             resampleRowsS16(&outC, c.data(), 16, 3, 0, 13, DesqueezeMode(mode), nullptr);
-            resampleRowsU16(&outY, y.data(), 16, 3, 0, 13, DesqueezeMode(mode), nullptr);
+            resampleRowsU16(outY.get(), y.data(), 16, 3, 0, 13, DesqueezeMode(mode), nullptr);
             const Expected e = referenceResample(sentinelRows(), y.data(), 16, 3, 0, 13, mode, nullptr);
-            ASSERT_EQ(std::memcmp(&outY, &e.rows, sizeof outY), 0) << "mode " << mode << " base " << base;
+            ASSERT_TRUE(outY.same(e.rows)) << "mode " << mode << " base " << base;
             for (int i = 0; i < num; ++i)
                 for (int j = 0; j < 16; ++j) {
                     ASSERT_EQ(outC.signedRow(i)[j], base + j) << "mode " << mode << " row " << i;
                     const int v = base + 32768 + j;
                     if (v <= 32767) {
-                        ASSERT_EQ(outY.unsignedRow(i)[j], v) << "mode " << mode << " row " << i;
+                        ASSERT_EQ(outY.rows().unsignedRow(i)[j], v) << "mode " << mode << " row " << i;
                     }
                 }
         }
@@ -294,12 +321,12 @@ void stepsSaturate(void (*fn)(ResampledRows*, const Sample*, int32_t, int32_t, i
                 TestPlane<Sample> plane(20, 16);
                 for (int r = 0; r < 20; ++r)
                     for (int j = 0; j < 16; ++j) plane.at(r, j) = Sample((r < edge) == rising ? lo : hi);
-                ResampledRows out = sentinelRows();
-                fn(&out, plane.data(), 16, 3, 0, 19, DesqueezeMode(mode), nullptr);
+                PaddedRows out;
+                fn(out.get(), plane.data(), 16, 3, 0, 19, DesqueezeMode(mode), nullptr);
                 const Expected e = referenceResample(sentinelRows(), plane.data(), 16, 3, 0, 19, mode, nullptr);
-                ASSERT_EQ(std::memcmp(&out, &e.rows, sizeof out), 0) << "mode " << mode << " edge " << edge;
+                ASSERT_TRUE(out.same(e.rows)) << "mode " << mode << " edge " << edge;
                 for (int i = 0; i < filterOf(mode).num; ++i) {
-                    const int got = reinterpret_cast<const Sample*>(out.samples[i])[0];
+                    const int got = reinterpret_cast<const Sample*>(out.rows().samples[i])[0];
                     if (e.exact[i][0] < lo - 0.5) {
                         EXPECT_EQ(got, lo);
                         ++below;
@@ -335,14 +362,13 @@ TEST(DesqueezeResampler, IdentityCurvesEqualPlainMembers) {
             fillPlane(y, pattern, uint32_t(mode));
             fillPlane(c, pattern, uint32_t(mode) + 50);
             for (int row : {0, 1, 5, 12, 22, 23}) {
-                ResampledRows plain = sentinelRows(), curved = sentinelRows();
-                resampleRowsU16(&plain, y.data(), 16, row, 0, 23, DesqueezeMode(mode), nullptr);
-                resampleRowsU16Curve(&curved, y.data(), 16, row, 0, 23, DesqueezeMode(mode), &lp);
-                ASSERT_EQ(std::memcmp(&plain, &curved, sizeof plain), 0) << "U16 mode " << mode;
-                plain = curved = sentinelRows();
-                resampleRowsS16(&plain, c.data(), 16, row, 0, 23, DesqueezeMode(mode), nullptr);
-                resampleRowsS16Curve(&curved, c.data(), 16, row, 0, 23, DesqueezeMode(mode), &cp);
-                ASSERT_EQ(std::memcmp(&plain, &curved, sizeof plain), 0) << "S16 mode " << mode;
+                PaddedRows plainY, curvedY, plainC, curvedC;
+                resampleRowsU16(plainY.get(), y.data(), 16, row, 0, 23, DesqueezeMode(mode), nullptr);
+                resampleRowsU16Curve(curvedY.get(), y.data(), 16, row, 0, 23, DesqueezeMode(mode), &lp);
+                ASSERT_TRUE(curvedY.same(plainY)) << "U16 mode " << mode;
+                resampleRowsS16(plainC.get(), c.data(), 16, row, 0, 23, DesqueezeMode(mode), nullptr);
+                resampleRowsS16Curve(curvedC.get(), c.data(), 16, row, 0, 23, DesqueezeMode(mode), &cp);
+                ASSERT_TRUE(curvedC.same(plainC)) << "S16 mode " << mode;
             }
         }
     }
@@ -411,23 +437,16 @@ TEST(DesqueezeResampler, ModesOutsideTheTableWriteNothing) {
     for (uint32_t mode : {0u, 7u, 8u, 255u, 0x80000000u, 0xffffffffu}) {
         const ResampledRows before = sentinelRows();
         for (const auto& m : kU16Members) {
-            ResampledRows out = before;
-            m.fn(&out, nullptr, 16, 0, 0, 100, DesqueezeMode(mode), &p);
-            EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << m.name << " mode " << mode;
+            PaddedRows out;
+            m.fn(out.get(), nullptr, 16, 0, 0, 100, DesqueezeMode(mode), &p);
+            EXPECT_TRUE(out.same(before)) << m.name << " mode " << mode;
         }
         for (const auto& m : kS16Members) {
-            ResampledRows out = before;
-            m.fn(&out, nullptr, 16, 0, 0, 100, DesqueezeMode(mode), &p);
-            EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0) << m.name << " mode " << mode;
+            PaddedRows out;
+            m.fn(out.get(), nullptr, 16, 0, 0, 100, DesqueezeMode(mode), &p);
+            EXPECT_TRUE(out.same(before)) << m.name << " mode " << mode;
         }
     }
-}
-
-TEST(DesqueezeResampler, SelectorsAreTotal) {
-    EXPECT_EQ(selectResampleRowsU16(false), &resampleRowsU16);
-    EXPECT_EQ(selectResampleRowsU16(true), &resampleRowsU16Curve);
-    EXPECT_EQ(selectResampleRowsS16(false), &resampleRowsS16);
-    EXPECT_EQ(selectResampleRowsS16(true), &resampleRowsS16Curve);
 }
 
 // Several threads resample one shared plane into their own buffers.
@@ -442,11 +461,11 @@ TEST(DesqueezeResampler, ConcurrentCallsOnOnePlane) {
             for (int round = 0; round < 50; ++round) {
                 for (int mode : kModes) {
                     const int row = (round * 5 + t * 3) % 64;
-                    ResampledRows out = sentinelRows();
-                    resampleRowsU16Curve(&out, plane.data(), 16, row, 0, 63, DesqueezeMode(mode), &p);
+                    PaddedRows out;
+                    resampleRowsU16Curve(out.get(), plane.data(), 16, row, 0, 63, DesqueezeMode(mode), &p);
                     const Expected e =
                         referenceResample(sentinelRows(), plane.data(), 16, row, 0, 63, mode, &kTestCurve);
-                    if (std::memcmp(&out, &e.rows, sizeof out) != 0) ++failures[t];
+                    if (!out.same(e.rows)) ++failures[t];
                 }
             }
         });

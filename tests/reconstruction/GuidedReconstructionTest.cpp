@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "reconstruction/GuidedReference.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -27,12 +29,18 @@ struct Outputs {
     int16_t c1[32], c2[32];
 };
 
+// One kernel call on outputs of 32 samples with 0x5a5a sentinels around them
+// (against a guard page after), which must stay untouched; the outputs are
+// returned as they are, sentinels where nothing was written.
 Outputs run(const Chunk& k, int16_t floor, uint32_t phase) {
-    Outputs out;
-    std::fill(std::begin(out.c1), std::end(out.c1), int16_t(0x5a5a));
-    std::fill(std::begin(out.c2), std::end(out.c2), int16_t(0x5a5a));
-    reconstructChromaChunk(out.c1, out.c2, k.yRow, k.c1Row, k.c2Row, k.stride, k.row,
+    test::PaddedOutput c1(1, sizeof(Outputs::c1), 0x5a), c2(1, sizeof(Outputs::c2), 0x5a);
+    reconstructChromaChunk(c1.as<int16_t>(), c2.as<int16_t>(), k.yRow, k.c1Row, k.c2Row, k.stride, k.row,
                            simd::broadcast16<simd::Int256>(floor), CellPhase(phase));
+    EXPECT_TRUE(c1.paddingIntact()) << "C1";
+    EXPECT_TRUE(c2.paddingIntact()) << "C2";
+    Outputs out;
+    std::memcpy(out.c1, c1.data(), sizeof out.c1);
+    std::memcpy(out.c2, c2.data(), sizeof out.c2);
     return out;
 }
 
@@ -327,14 +335,15 @@ TEST(GuidedReconstruction, ReadsAndWritesStayWithinStatedExtents) {
             const auto check = [&](const uint16_t* yPlane, const int16_t* c1Plane, const int16_t* c2Plane,
                                    int32_t stride) {
                 for (auto placement : {GuardedBuffer::Placement::AgainstStart, end}) {
-                    GuardedBuffer out1(64, placement), out2(64, placement);
+                    // No sentinel bytes: the outputs meet the guard page.
+                    test::PaddedOutput out1(1, 64, 0, 0, 0, placement), out2(1, 64, 0, 0, 0, placement);
                     const int32_t pitch = stride >> 1;
                     reconstructChromaChunk(out1.as<int16_t>(), out2.as<int16_t>(),
                                            yPlane + ptrdiff_t(row) * stride + x, c1Plane + ptrdiff_t(k) * pitch + x / 2,
                                            c2Plane + ptrdiff_t(k) * pitch + x / 2, stride, row,
                                            simd::broadcast16<simd::Int256>(3), CellPhase(phase));
-                    EXPECT_EQ(0, std::memcmp(out1.data(), want.c1, 64));
-                    EXPECT_EQ(0, std::memcmp(out2.data(), want.c2, 64));
+                    EXPECT_TRUE(test::samePaddedOutput(out1, want.c1, 0, 2)) << "C1";
+                    EXPECT_TRUE(test::samePaddedOutput(out2, want.c2, 0, 2)) << "C2";
                 }
             };
             test::forEachRowGuard(planes.y, y, kYPages, [&](const RowGuardedPlane<uint16_t>& guarded) {

@@ -68,9 +68,7 @@ void expectAllLanesMatch(Kernel kernel, Reference reference, const char* what) {
         const KneeCurveParams params = makeKneeCurveParams(curves[c]);
         int mismatches = 0;
         for (size_t i = 0; i < inputs.size(); i += 8) {
-            const simd::Float8 in = simd::load<simd::Float8>(&inputs[i]);
-            simd::Float8 out;
-            kernel(&out, &in, &params);
+            const simd::Float8 out = kernel(simd::load<simd::Float8>(&inputs[i]), params);
             float lanes[8];
             simd::store(lanes, out);
             for (int j = 0; j < 8; ++j) {
@@ -86,11 +84,11 @@ void expectAllLanesMatch(Kernel kernel, Reference reference, const char* what) {
 }
 
 TEST(KneeCurve, LumaFormMatchesScalarStatement) {
-    expectAllLanesMatch(applyKneeCurve, refKneeLuma, "luma");
+    expectAllLanesMatch(kneeLuma, refKneeLuma, "luma");
 }
 
 TEST(KneeCurve, ChromaFormMatchesScalarStatement) {
-    expectAllLanesMatch(applyKneeCurveChroma, refKneeChroma, "chroma");
+    expectAllLanesMatch(kneeChroma, refKneeChroma, "chroma");
 }
 
 float lumaLane(float x, const KneeCurve& k) {
@@ -153,24 +151,6 @@ TEST(KneeCurve, IdentityCurvesReturnTheirInput) {
         simd::store(out, kneeChroma(simd::load<simd::Float8>(&samples[i]), p));
         // 0 comes back as +0, so compare values, not bits.
         for (int j = 0; j < 8; ++j) ASSERT_EQ(out[j], samples[i + j]);
-    }
-}
-
-TEST(KneeCurve, OutputMayAliasInput) {
-    const KneeCurve k{0.5f, 2.0f, 1.0e-3f, 0.75f, -4.0f, 10.0f, 3.0f};
-    const KneeCurveParams p = makeKneeCurveParams(k);
-    const float values[8] = {-20.0f, -10.0f, -0.0f, 0.0f, 9.5f, 10.0f, 11.0f, 4095.0f};
-    simd::Float8 v = simd::load<simd::Float8>(values);
-    applyKneeCurve(&v, &v, &p);
-    float luma[8];
-    simd::store(luma, v);
-    v = simd::load<simd::Float8>(values);
-    applyKneeCurveChroma(&v, &v, &p);
-    float chroma[8];
-    simd::store(chroma, v);
-    for (int j = 0; j < 8; ++j) {
-        EXPECT_TRUE(sameFloat(luma[j], refKneeLuma(values[j], k))) << j;
-        EXPECT_TRUE(sameFloat(chroma[j], refKneeChroma(values[j], k))) << j;
     }
 }
 

@@ -12,6 +12,8 @@
 namespace vantorix::reconstruction::reference {
 
 using test::BlockLanes;
+using test::positionColumn;
+using test::positionRow;
 using test::refKneeChroma;
 using test::refKneeLuma;
 

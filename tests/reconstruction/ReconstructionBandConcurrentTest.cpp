@@ -53,7 +53,7 @@ TEST(ReconstructionBandConcurrent, BandsOnThreadsGiveThePlanesOfOneCall) {
         state->flags = s.flags;
         const bool weighted = s.band == reconstructBandWeighted;
         const int32_t first = weighted ? kOy : 0, end = weighted ? kOy + kAh : kRows;
-        BandOutputs whole(kWidth, kRows, 0x6666), banded(kWidth, kRows, 0x6666);
+        BandOutputs whole(kWidth, kRows, 0x66), banded(kWidth, kRows, 0x66);
         test::runBand(s.band, whole, in, *state, first, end - first);
 
         // Uneven bands of even starts and counts, each on its own thread.
@@ -65,7 +65,7 @@ TEST(ReconstructionBandConcurrent, BandsOnThreadsGiveThePlanesOfOneCall) {
             threads.emplace_back(
                 [&, row = row, count = count] { test::runBand(s.band, banded, in, *state, row, count); });
         for (std::thread& t : threads) t.join();
-        EXPECT_TRUE(banded == whole);
+        EXPECT_TRUE(test::sameBandOutputs(banded, whole));
     }
 }
 

@@ -30,9 +30,8 @@ void referenceGuided(BandOutputs& out, const BandInputs& in, const ProcessingSta
     const simd::Int256 floor = simd::broadcast16<simd::Int256>(int16_t(int32_t(state.lumaFloor)));
     for (int32_t r = firstRow; r < firstRow + rowCount; ++r)
         for (const int32_t x : starts) {
-            const size_t o = out.index(r, x);
             const ptrdiff_t c = ptrdiff_t(r / 2) * (width / 2) + x / 2;
-            reconstructChromaChunk(&out.c1[o], &out.c2[o], in.y.origin() + ptrdiff_t(r) * width + x,
+            reconstructChromaChunk(&out.c1(r, x), &out.c2(r, x), in.y.origin() + ptrdiff_t(r) * width + x,
                                    in.c1.origin() + c, in.c2.origin() + c, width, r, floor,
                                    state.cellPhase);
         }
@@ -56,14 +55,14 @@ TEST(ReconstructionBandGuided, MatchesChunkByChunkKernelCalls) {
                 auto state = test::makeBandState();
                 state->cellPhase = CellPhase(phase);
                 state->lumaFloor = floors[rng() % 3];
-                BandOutputs got(g.width, g.rows, 0x7777), want(g.width, g.rows, 0x7777);
+                BandOutputs got(g.width, g.rows, 0x77), want(g.width, g.rows, 0x77);
                 // Bands of odd and even starts and counts, as the host may cut them.
                 const int32_t split = 1 + int32_t(rng() % uint32_t(g.rows - 1));
                 for (const auto& [first, count] : {std::pair{0, split}, std::pair{split, g.rows - split}}) {
                     test::runBand(reconstructBandGuided, got, in, *state, first, count);
                     referenceGuided(want, in, *state, guidedChunkStarts(g.width), first, count);
                 }
-                ASSERT_TRUE(got == want);
+                ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
 }
 
@@ -76,10 +75,10 @@ TEST(ReconstructionBandGuided, Width48CoversTheRowWithChunksAtZeroAndSixteen) {
     auto state = test::makeBandState();
     state->cellPhase = CellPhase::Rggb;
     state->lumaFloor = 2.0f;
-    BandOutputs got(48, 10, 0x1234), want(48, 10, 0x1234);
+    BandOutputs got(48, 10, 0x12), want(48, 10, 0x12);
     test::runBand(reconstructBandGuided, got, in, *state, 3, 5);
     referenceGuided(want, in, *state, {0, 16}, 3, 5);
-    EXPECT_TRUE(got == want);
+    EXPECT_TRUE(test::sameBandOutputs(got, want));
 
     const auto mask = test::writtenByBand(reconstructBandGuided, 48, 10, in, *state, 3, 5);
     test::expectWrittenRect(mask, mask.c1, 3, 7, 0, 47, "C1");
@@ -96,10 +95,10 @@ TEST(ReconstructionBandGuided, IgnoresTheKneeFlagAndLeavesYOutAlone) {
     auto curved = std::make_unique<ProcessingState>(*plain);
     curved->flags = KneeCurveOnPlanes;
     curved->knee = test::bendingKnee();
-    BandOutputs a(64, 8, 0x4321), b(64, 8, 0x4321);
+    BandOutputs a(64, 8, 0x43), b(64, 8, 0x43);
     test::runBand(reconstructBandGuided, a, in, *plain, 0, 8);
     test::runBand(reconstructBandGuided, b, in, *curved, 0, 8);
-    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(test::sameBandOutputs(a, b));
     const auto mask = test::writtenByBand(reconstructBandGuided, 64, 8, in, *curved, 0, 8);
     test::expectWrittenRect(mask, mask.y, 0, -1, 0, -1, "Y");
 }
@@ -119,9 +118,9 @@ TEST(ReconstructionBandGuided, FractionalFloorActsTruncated) {
         test::runBand(reconstructBandGuided, out, in, *state, 0, 10);
         return out;
     };
-    EXPECT_TRUE(run(2.7f) == run(2.0f));
-    EXPECT_TRUE(run(-2.7f) == run(-2.0f));
-    EXPECT_FALSE(run(2.7f) == run(3.0f)) << "the floor must matter on this input";
+    EXPECT_TRUE(test::sameBandOutputs(run(2.7f), run(2.0f)));
+    EXPECT_TRUE(test::sameBandOutputs(run(-2.7f), run(-2.0f)));
+    EXPECT_FALSE(test::sameBandOutputs(run(2.7f), run(3.0f))) << "the floor must matter on this input";
 }
 
 TEST(ReconstructionBandGuided, RowCountZeroWritesNothing) {

@@ -60,10 +60,9 @@ void referenceLumaRatio(BandOutputs& out, const BandInputs& in, const Processing
                     for (int odd = 0; odd < 2; ++odd) {
                         const int g = group[half][odd];
                         const int32_t row = r + half, column = k.yColumn + 2 * i + odd;
-                        const size_t o = out.index(row, column);
-                        out.y[o] = curve ? roundSample<uint16_t>(lanes.v[3 * g][i]) : in.y.at(row, column);
-                        out.c1[o] = roundSample<int16_t>(lanes.v[3 * g + 1][i]);
-                        out.c2[o] = roundSample<int16_t>(lanes.v[3 * g + 2][i]);
+                        out.y(row, column) = curve ? roundSample<uint16_t>(lanes.v[3 * g][i]) : in.y.at(row, column);
+                        out.c1(row, column) = roundSample<int16_t>(lanes.v[3 * g + 1][i]);
+                        out.c2(row, column) = roundSample<int16_t>(lanes.v[3 * g + 2][i]);
                     }
         }
 }
@@ -82,13 +81,13 @@ TEST(ReconstructionBandLumaRatio, MatchesBlockByBlockKernelCalls) {
                 state->flags = flags;
                 state->knee = test::bendingKnee();
                 std::tie(state->blackLevel, state->lumaFloor) = blackAndFloor[rng() % 3];
-                BandOutputs got(width, rows, 0x7777), want(width, rows, 0x7777);
+                BandOutputs got(width, rows, 0x77), want(width, rows, 0x77);
                 const int32_t split = 2 * int32_t(rng() % uint32_t(rows / 2));
                 for (const auto& [first, count] : {std::pair{0, split}, std::pair{split, rows - split}}) {
                     test::runBand(reconstructBandLumaRatio, got, in, *state, first, count);
                     referenceLumaRatio(want, in, *state, lumaRatioChunks(width, 2), first, count);
                 }
-                ASSERT_TRUE(got == want);
+                ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
 }
 
@@ -108,10 +107,10 @@ TEST(ReconstructionBandLumaRatio, Width40CoversTheRowWithChunksAtZeroEightAndTwe
         state->flags = flags;
         state->knee = test::bendingKnee();
         state->lumaFloor = 4.0f;
-        BandOutputs got(40, 10, 0x1234), want(40, 10, 0x1234);
+        BandOutputs got(40, 10, 0x12), want(40, 10, 0x12);
         test::runBand(reconstructBandLumaRatio, got, in, *state, 2, 6);
         referenceLumaRatio(want, in, *state, {{0, 0}, {8, 4}, {24, 12}}, 2, 6);
-        EXPECT_TRUE(got == want);
+        EXPECT_TRUE(test::sameBandOutputs(got, want));
         const auto mask = test::writtenByBand(reconstructBandLumaRatio, 40, 10, in, *state, 2, 6);
         test::expectWrittenRect(mask, mask.y, 2, 7, 0, 39, "Y");
         test::expectWrittenRect(mask, mask.c1, 2, 7, 0, 39, "C1");
@@ -142,7 +141,7 @@ TEST(ReconstructionBandLumaRatio, YOutIsACopyOrTheRoundedLumaForm) {
                 for (int32_t c = 0; c < 48; ++c) {
                     const uint16_t y = in.y.at(r, c);
                     const uint16_t want = curve ? roundSample<uint16_t>(test::refKneeLuma(float(y), knee)) : y;
-                    ASSERT_EQ(out.y[out.index(r, c)], want) << "row " << r << ", column " << c << ", curve " << curve;
+                    ASSERT_EQ(out.y(r, c), want) << "row " << r << ", column " << c << ", curve " << curve;
                 }
         }
     }
@@ -166,9 +165,9 @@ TEST(ReconstructionBandLumaRatio, FractionalBlackAndFloorTruncatedOnlyOnThePlain
         test::runBand(reconstructBandLumaRatio, out, in, *state, 0, 8);
         return out;
     };
-    EXPECT_TRUE(run(0, 100.6f, 2.7f) == run(0, 100.0f, 2.0f));
-    EXPECT_FALSE(run(0, 100.6f, 2.7f) == run(0, 101.0f, 3.0f)) << "black level and floor must matter here";
-    EXPECT_FALSE(run(KneeCurveOnPlanes, 100.6f, 2.7f) == run(KneeCurveOnPlanes, 100.0f, 2.0f));
+    EXPECT_TRUE(test::sameBandOutputs(run(0, 100.6f, 2.7f), run(0, 100.0f, 2.0f)));
+    EXPECT_FALSE(test::sameBandOutputs(run(0, 100.6f, 2.7f), run(0, 101.0f, 3.0f))) << "black level and floor must matter here";
+    EXPECT_FALSE(test::sameBandOutputs(run(KneeCurveOnPlanes, 100.6f, 2.7f), run(KneeCurveOnPlanes, 100.0f, 2.0f)));
 }
 
 // Results far beyond the sample range, beyond the 32-bit range too, store the
@@ -193,10 +192,9 @@ TEST(ReconstructionBandLumaRatio, ResultsBeyondTheSampleRangeSaturate) {
         test::runBand(reconstructBandLumaRatio, out, in, *state, 0, 4);
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t c = 0; c < 32; ++c) {
-                const size_t o = out.index(r, c);
-                ASSERT_EQ(out.y[o], 65535);
-                ASSERT_EQ(out.c1[o], sign > 0 ? 32767 : -32768) << "row " << r << ", column " << c;
-                ASSERT_EQ(out.c2[o], sign > 0 ? 32767 : -32768) << "row " << r << ", column " << c;
+                ASSERT_EQ(out.y(r, c), 65535);
+                ASSERT_EQ(out.c1(r, c), sign > 0 ? 32767 : -32768) << "row " << r << ", column " << c;
+                ASSERT_EQ(out.c2(r, c), sign > 0 ? 32767 : -32768) << "row " << r << ", column " << c;
             }
     }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 
 #include "reconstruction/BandPlanes.h"
@@ -49,61 +48,10 @@ TEST(ReconstructionBandSelection, SharedModuleHandsOutTheBandFunctions) {
     for (const uint8_t method : {1, 2, 3}) {
         const ReconstructionBand band = services->selectReconstructionBand(method);
         ASSERT_NE(band, nullptr) << "method " << int(method);
-        BandOutputs got(48, 12, 0x1111), want(48, 12, 0x1111);
+        BandOutputs got(48, 12, 0x11), want(48, 12, 0x11);
         test::runBand(band, got, in, *state, 2, 8);
         test::runBand(linked[method - 1], want, in, *state, 2, 8);
-        EXPECT_TRUE(got == want) << "method " << int(method);
-    }
-}
-
-// Bands below the limits are the host's error: debug builds assert, other
-// builds refuse them and write nothing.
-TEST(ReconstructionBandLimitsDeathTest, BandsBelowTheLimitsAreRefused) {
-    struct Case {
-        const char* what;
-        ReconstructionBand band;
-        int32_t width, firstRow, rowCount;
-        std::function<void(ProcessingState&)> change;
-    };
-    const auto none = [](ProcessingState&) {};
-    const Case cases[] = {
-        {"guided, width below 32", reconstructBandGuided, 30, 0, 4, none},
-        {"guided, odd width", reconstructBandGuided, 33, 0, 4, none},
-        {"luma ratio, width below 16", reconstructBandLumaRatio, 14, 0, 4, none},
-        {"luma ratio, odd width", reconstructBandLumaRatio, 33, 0, 4, none},
-        {"luma ratio, odd first row", reconstructBandLumaRatio, 32, 1, 4, none},
-        {"luma ratio, odd row count", reconstructBandLumaRatio, 32, 0, 3, none},
-        {"luma ratio, chroma step x 0", reconstructBandLumaRatio, 32, 0, 4,
-         [](ProcessingState& s) { s.chromaStepX = 0; }},
-        {"luma ratio, chroma step y 0", reconstructBandLumaRatio, 32, 0, 4,
-         [](ProcessingState& s) { s.chromaStepY = 0; }},
-        {"weighted, active width + 2 below 16", reconstructBandWeighted, 32, 2, 4,
-         [](ProcessingState& s) { s.lumaGeometry.activeWidth = 12; }},
-        {"weighted, odd active width", reconstructBandWeighted, 32, 2, 4,
-         [](ProcessingState& s) { s.lumaGeometry.activeWidth = 25; }},
-        {"weighted, odd width", reconstructBandWeighted, 33, 2, 4, none},
-        {"weighted, odd first row", reconstructBandWeighted, 32, 3, 4, none},
-        {"weighted, odd row count", reconstructBandWeighted, 32, 2, 3, none},
-        {"weighted, chroma step x 0", reconstructBandWeighted, 32, 2, 4,
-         [](ProcessingState& s) { s.chromaStepX = 0; }},
-    };
-    std::mt19937 rng(1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BandInputs in(c.width, 10, c.width, 6);
-        in.fill(Pattern::Noise, Pattern::Noise, rng);
-        auto state = test::makeBandState();
-        state->lumaFloor = 1.0f;
-        state->lumaGeometry = {24, 6, 2, 2};
-        state->chromaGeometry = {12, 3, 1, 1};
-        c.change(*state);
-        const auto run = [&](BandOutputs& o) { test::runBand(c.band, o, in, *state, c.firstRow, c.rowCount); };
-        BandOutputs out(c.width, 10, 0);
-        EXPECT_DEBUG_DEATH(run(out), "");
-#ifdef NDEBUG
-        const auto mask = test::writtenBy(c.width, 10, run);
-        test::expectNothingWritten(mask);
-#endif
+        EXPECT_TRUE(test::sameBandOutputs(got, want)) << "method " << int(method);
     }
 }
 

@@ -86,13 +86,13 @@ TEST(ReconstructionBandState, BytesOutsideEachBandsFieldsChangeNothing) {
         for (const uint32_t flags : {0u, uint32_t(KneeCurveOnPlanes)}) {
             SCOPED_TRACE(testing::Message() << reads.name << ", flags " << flags);
             state->flags = flags;
-            BandOutputs want(48, 12, 0x3c3c);
+            BandOutputs want(48, 12, 0x3c);
             test::runBand(reads.band, want, in, *state, 2, 8);
             for (int round = 0; round < 4; ++round) {
                 const auto scrambled = scrambledOutside(*state, reads, rng);
-                BandOutputs got(48, 12, 0x3c3c);
+                BandOutputs got(48, 12, 0x3c);
                 test::runBand(reads.band, got, in, *scrambled, 2, 8);
-                ASSERT_TRUE(got == want) << "round " << round;
+                ASSERT_TRUE(test::sameBandOutputs(got, want)) << "round " << round;
             }
         }
 }

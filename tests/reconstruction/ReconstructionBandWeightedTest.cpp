@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -9,14 +8,14 @@
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/ScalarKnee.h"
 #include "reconstruction/WeightedReconstruction.h"
-#include "support/GuardedBuffer.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {
 
 using test::BandInputs;
 using test::BandOutputs;
-using test::GuardedBuffer;
+using test::PaddedOutput;
 using test::Pattern;
 using test::roundSample;
 
@@ -76,10 +75,9 @@ void referenceWeighted(BandOutputs& out, const BandInputs& in, const ProcessingS
                         const int g3 = 3 * group[half][odd];
                         const int32_t row = r - 1 + half, column = g.originX - 1 + k.yOffset + 2 * i + odd;
                         if (!inside(row, column)) continue;
-                        const size_t o = out.index(row, column);
-                        out.y[o] = curve ? roundSample<uint16_t>(lanes.v[g3][i]) : in.y.at(row, column);
-                        out.c1[o] = roundSample<int16_t>(lanes.v[g3 + 1][i]);
-                        out.c2[o] = roundSample<int16_t>(lanes.v[g3 + 2][i]);
+                        out.y(row, column) = curve ? roundSample<uint16_t>(lanes.v[g3][i]) : in.y.at(row, column);
+                        out.c1(row, column) = roundSample<int16_t>(lanes.v[g3 + 1][i]);
+                        out.c2(row, column) = roundSample<int16_t>(lanes.v[g3 + 2][i]);
                     }
         }
 }
@@ -138,12 +136,12 @@ TEST(ReconstructionBandWeighted, MatchesBlockByBlockKernelCalls) {
                                                 << flags << ", pattern " << int(pattern));
                 const BandInputs in = weightedInputs(g, pattern, pattern, rng);
                 auto state = weightedState(g, flags, rng);
-                BandOutputs got(g.width, g.planeRows(), 0x7777), want(g.width, g.planeRows(), 0x7777);
+                BandOutputs got(g.width, g.planeRows(), 0x77), want(g.width, g.planeRows(), 0x77);
                 for (const auto& [first, count] : tilingBands(g, 4)) {
                     test::runBand(reconstructBandWeighted, got, in, *state, first, count);
                     referenceWeighted(want, in, *state, weightedChunks(g.aw, 2), first, count);
                 }
-                ASSERT_TRUE(got == want);
+                ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
 }
 
@@ -159,10 +157,10 @@ TEST(ReconstructionBandWeighted, Width30AtOrigin4WritesColumns3To34InChunksAt3An
     const BandInputs in = weightedInputs(g, Pattern::Noise, Pattern::Noise, rng);
     for (const uint32_t flags : {0u, uint32_t(KneeCurveOnPlanes)}) {
         auto state = weightedState(g, flags, rng);
-        BandOutputs got(g.width, g.planeRows(), 0x1234), want(g.width, g.planeRows(), 0x1234);
+        BandOutputs got(g.width, g.planeRows(), 0x12), want(g.width, g.planeRows(), 0x12);
         test::runBand(reconstructBandWeighted, got, in, *state, g.oy, g.ah);
         referenceWeighted(want, in, *state, {{0, 0}, {16, 8}}, g.oy, g.ah);
-        EXPECT_TRUE(got == want);
+        EXPECT_TRUE(test::sameBandOutputs(got, want));
         const auto mask = test::writtenByBand(reconstructBandWeighted, g.width, g.planeRows(), in, *state, g.oy, g.ah);
         test::expectWrittenRect(mask, mask.y, 1, 10, 3, 34, "Y");
         test::expectWrittenRect(mask, mask.c1, 1, 10, 3, 34, "C1");
@@ -213,7 +211,7 @@ TEST(ReconstructionBandWeighted, YOutIsACopyOrTheRoundedLumaForm) {
             for (int32_t c = g.ox - 1; c <= g.ox + g.aw; ++c) {
                 const uint16_t y = in.y.at(r, c);
                 const uint16_t want = curve ? roundSample<uint16_t>(test::refKneeLuma(float(y), knee)) : y;
-                ASSERT_EQ(out.y[out.index(r, c)], want) << "row " << r << ", column " << c << ", curve " << curve;
+                ASSERT_EQ(out.y(r, c), want) << "row " << r << ", column " << c << ", curve " << curve;
             }
     }
 }
@@ -235,7 +233,7 @@ TEST(ReconstructionBandWeighted, FractionalBlackAndFloorActUnchanged) {
             test::runBand(reconstructBandWeighted, out, in, *state, g.oy, g.ah);
             return out;
         };
-        EXPECT_FALSE(run(100.6f, 2.7f) == run(100.0f, 2.0f)) << "flags " << flags;
+        EXPECT_FALSE(test::sameBandOutputs(run(100.6f, 2.7f), run(100.0f, 2.0f))) << "flags " << flags;
     }
 }
 
@@ -247,21 +245,23 @@ TEST(ReconstructionBandWeighted, OriginZeroWritesNothingOutsideThePlanes) {
     std::mt19937 rng(0);
     const Geometry g{0, 0, 48, 8, 48, 0};
     const BandInputs in = weightedInputs(g, Pattern::Noise, Pattern::Edges, rng);
-    const size_t samples = size_t(g.ah) * g.width;
+    const size_t rowBytes = size_t(g.width) * 2;
     for (const uint32_t flags : {0u, uint32_t(KneeCurveOnPlanes)}) {
         auto state = weightedState(g, flags, rng);
         BandOutputs want(g.width, g.ah, 0);
         for (const auto& [first, count] : tilingBands(g, 4))
             referenceWeighted(want, in, *state, weightedChunks(g.aw, 2), first, count);
-        for (const auto placement : {GuardedBuffer::Placement::AgainstStart, GuardedBuffer::Placement::AgainstEnd}) {
-            GuardedBuffer y(samples * 2, placement), c1(samples * 2, placement), c2(samples * 2, placement);
+        for (const auto placement : {PaddedOutput::Placement::AgainstStart, PaddedOutput::Placement::AgainstEnd}) {
+            // No sentinel rows or columns: the planes meet the guard page.
+            PaddedOutput y(g.ah, rowBytes, 0, 0, 0, placement), c1(g.ah, rowBytes, 0, 0, 0, placement),
+                c2(g.ah, rowBytes, 0, 0, 0, placement);
             for (const auto& [first, count] : tilingBands(g, 4))
                 reconstructBandWeighted(y.as<uint16_t>(), c1.as<int16_t>(), c2.as<int16_t>(), in.y.origin(),
                                         in.c1.origin(), in.c2.origin(), state.get(), uint16_t(g.width),
                                         uint16_t(first), uint16_t(count));
-            EXPECT_EQ(std::memcmp(y.data(), want.yOrigin(), samples * 2), 0);
-            EXPECT_EQ(std::memcmp(c1.data(), want.c1Origin(), samples * 2), 0);
-            EXPECT_EQ(std::memcmp(c2.data(), want.c2Origin(), samples * 2), 0);
+            EXPECT_TRUE(test::samePaddedOutput(y, want.yPlane, 2)) << "Y";
+            EXPECT_TRUE(test::samePaddedOutput(c1, want.c1Plane, 2)) << "C1";
+            EXPECT_TRUE(test::samePaddedOutput(c2, want.c2Plane, 2)) << "C2";
         }
     }
 }

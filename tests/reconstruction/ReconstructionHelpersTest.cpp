@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reconstruction/CellBlock.h"
+#include "reconstruction/ChromaPlanes.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/PlanePosition.h"
@@ -22,10 +23,10 @@ namespace {
 TEST(PlanePosition, PacksRowHighAndColumnLow) {
     const PlanePosition pos = makePlanePosition(3, 17);
     EXPECT_EQ(pos, (uint64_t{3} << 32) | 17u);
-    EXPECT_EQ(positionRow(pos), 3);
-    EXPECT_EQ(positionColumn(pos), 17);
-    EXPECT_EQ(positionRow(makePlanePosition(-1, -2)), -1);
-    EXPECT_EQ(positionColumn(makePlanePosition(-1, -2)), -2);
+    EXPECT_EQ(test::positionRow(pos), 3);
+    EXPECT_EQ(test::positionColumn(pos), 17);
+    EXPECT_EQ(test::positionRow(makePlanePosition(-1, -2)), -1);
+    EXPECT_EQ(test::positionColumn(makePlanePosition(-1, -2)), -2);
 }
 
 TEST(PlanePosition, StepsNeverCarryIntoTheOtherHalf) {

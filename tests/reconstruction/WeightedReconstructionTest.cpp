@@ -129,8 +129,8 @@ TEST(WeightedLumaRatio, UnitWeightRowsSelectOneCellOrSite) {
         planes.fill(rng);
         for (uint16_t& v : planes.y.samples) v &= 4095;
         const Call k = planes.randomCall(rng);
-        const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
-        const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
+        const int32_t R = test::positionRow(k.posY), X = test::positionColumn(k.posY);
+        const int32_t r = test::positionRow(k.posC), x = test::positionColumn(k.posC);
         ChromaWeights w = randomWeights(rng, true);
         const int q = int(rng() % 4);
         for (int c = 0; c < 4; ++c) w.pixelWeights[q][c] = c == 3 ? 1.0f : 0.0f;

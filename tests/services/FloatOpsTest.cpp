@@ -248,6 +248,22 @@ TEST(FloatOps, LaneMovesFollowTheDocumentedOrder) {
                 "moveLowToHigh");
 }
 
+TEST(FloatOps, PermuteInHalvesReadsTheTwoLowIndexBits) {
+    // Index lanes with high bits set, masks of all ones, and every value 0..3.
+    const int32_t indices[] = {0, 1, 2, 3, -1, 4, 7, INT32_MIN, 0x7ffffffe, 5, -4, 0x40000001};
+    LaneRandom random(17);
+    for (int n = 0; n < 1000; ++n) {
+        const Lanes a = random.lanes<float>();
+        Lanes index;
+        for (int i = 0; i < 8; ++i) index.set<int32_t>(i, indices[random.pick(std::size(indices))]);
+        const Lanes got = lanesOf(simd::permuteInHalves(float8(a), int256(index)));
+        for (int i = 0; i < 8; ++i) {
+            const int source = (i & 4) + (index.get<int32_t>(i) & 3);
+            ASSERT_EQ(got.get<uint32_t>(i), a.get<uint32_t>(source)) << "lane " << i;
+        }
+    }
+}
+
 TEST(FloatOps, BlendLanesReadsOnlyTheMaskSignBit) {
     const uint32_t masks[] = {floatBits(-0.0f), floatBits(0.0f), 0xffc00000u, 0x7fc00000u, floatBits(-1.0f),
                               floatBits(1.0f),  0x80000001u,     0x7fffffffu};

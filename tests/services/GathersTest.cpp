@@ -3,6 +3,8 @@
 // whose addresses lie on a guard page (a read of one would fault).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "VectorTestSupport.h"
 #include "support/GuardedBuffer.h"
 
@@ -82,6 +84,61 @@ TEST(Gathers, AddressesAreComputedIn64Bits) {
                                                                      INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN})),
                                                   4));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(negative.get<uint32_t>(i), table.at(40));
+}
+
+// gatherAdjacent32<N> element k lane i against the 4 bytes at
+// base + index[i] × scale + 4k, the index read as unsigned.
+template <int N>
+void checkAdjacent(const GatherTable& table, const uint8_t* base, const Lanes& index, int32_t scale) {
+    const std::array<Float8, N> gotFloat =
+        simd::gatherAdjacent32<N>(reinterpret_cast<const float*>(base), int256(index), scale);
+    const std::array<Int256, N> gotInt =
+        simd::gatherAdjacent32<N>(reinterpret_cast<const uint32_t*>(base), int256(index), scale);
+    for (int k = 0; k < N; ++k) {
+        const Lanes f = lanesOf(gotFloat[size_t(k)]), u = lanesOf(gotInt[size_t(k)]);
+        for (int i = 0; i < 8; ++i) {
+            const uintptr_t address =
+                reinterpret_cast<uintptr_t>(base) + uintptr_t(uint64_t(index.get<uint32_t>(i)) * uint64_t(scale)) + 4u * k;
+            const int64_t offset = int64_t(address - reinterpret_cast<uintptr_t>(table.data()));
+            ASSERT_EQ(f.get<uint32_t>(i), table.at(offset)) << "N " << N << " element " << k << " lane " << i;
+            ASSERT_EQ(u.get<uint32_t>(i), table.at(offset)) << "N " << N << " element " << k << " lane " << i;
+        }
+    }
+}
+
+TEST(Gathers, AdjacentGathersShareOneIndexVector) {
+    // The last element of the widest record lies right against the guard page.
+    const GatherTable table(GuardedBuffer::Placement::AgainstEnd);
+    LaneRandom random(43);
+    const int32_t scales[] = {1, 3, 4, 12};
+    for (int32_t scale : scales)
+        for (int n = 0; n < 300; ++n) {
+            const int64_t span = (int64_t(table.size()) - 16) / scale;
+            Lanes index;
+            for (int i = 0; i < 8; ++i) index.set<uint32_t>(i, uint32_t(random.bits() % uint64_t(span + 1)));
+            index.set<uint32_t>(n % 8, uint32_t(span));
+            checkAdjacent<1>(table, table.data(), index, scale);
+            checkAdjacent<2>(table, table.data(), index, scale);
+            checkAdjacent<3>(table, table.data(), index, scale);
+            checkAdjacent<4>(table, table.data(), index, scale);
+            if (HasFatalFailure()) return;
+        }
+}
+
+TEST(Gathers, AdjacentGatherReadsIndicesAsUnsigned) {
+    // Index lanes with the top bit set address 2^31 × 4 bytes and more past
+    // the base: a signed reading would go 2^33 bytes the other way.
+    const GatherTable table(GuardedBuffer::Placement::AgainstEnd);
+    const uint32_t indices[] = {0x80000000u, 0xfffffff0u, 0x80000003u, 0xc0000001u};
+    for (uint32_t index : indices) {
+        const uint64_t product = uint64_t(index) * 4u;
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(table.data() + 64) -
+                                                               uintptr_t(product));
+        Lanes lanes;
+        for (int i = 0; i < 8; ++i) lanes.set<uint32_t>(i, index + uint32_t(i));
+        checkAdjacent<3>(table, base, lanes, 4);
+        if (HasFatalFailure()) return;
+    }
 }
 
 struct MaskedCase {

@@ -127,5 +127,28 @@ TEST(IntLaneMoves, BlendBytesFollowsBit7OfTheMask) {
     }
 }
 
+// insertLane32<K> and extractLane32<K> on every lane, with the extreme values.
+template <int K>
+void checkLane32(const Lanes& a, int32_t x) {
+    const Lanes got = lanesOf(simd::insertLane32<K>(int128(a), x));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(got.get<int32_t>(i), i == K ? x : a.get<int32_t>(i)) << "insert lane " << K << ", lane " << i;
+    ASSERT_EQ(simd::extractLane32<K>(int128(a)), a.get<int32_t>(K)) << "extract lane " << K;
+}
+
+TEST(IntLaneMoves, InsertAndExtractLane32TouchOnlyTheirLane) {
+    LaneRandom random(9);
+    const int32_t values[] = {0, -1, INT32_MIN, INT32_MAX, 255, 0x12345678};
+    for (int n = 0; n < 500; ++n) {
+        const Lanes a = random.lanes<int32_t>();
+        const int32_t x = values[random.pick(std::size(values))];
+        checkLane32<0>(a, x);
+        checkLane32<1>(a, x);
+        checkLane32<2>(a, x);
+        checkLane32<3>(a, x);
+        if (HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace vantorix::test

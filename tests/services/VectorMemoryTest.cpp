@@ -5,6 +5,7 @@
 
 #include "VectorTestSupport.h"
 #include "support/GuardedBuffer.h"
+#include "support/PaddedOutput.h"
 
 namespace vantorix::test {
 namespace {
@@ -23,16 +24,12 @@ void checkLoadStore(size_t width) {
     fillCounting(source.data(), source.size());
     for (size_t offset = 0; offset < 32; ++offset) {
         const V v = simd::load<V>(source.data() + offset);
-        // Store into the middle of a sentinel-filled block, then against the
-        // guard page at the end of another.
-        uint8_t block[96];
-        std::memset(block, kSentinel, sizeof block);
-        simd::store(block + 32 + offset % 7, v);
-        for (size_t i = 0; i < sizeof block; ++i) {
-            const size_t start = 32 + offset % 7;
-            const uint8_t want = i >= start && i < start + width ? source.data()[offset + i - start] : kSentinel;
-            ASSERT_EQ(block[i], want) << "offset " << offset << " byte " << i;
-        }
+        // Store between sentinel bytes (32 to 38 of them before, so the
+        // target's alignment varies too), then against the guard page at the
+        // end of another buffer.
+        PaddedOutput padded(1, width, kSentinel, 32 + offset % 7, 1);
+        simd::store(padded.data(), v);
+        ASSERT_TRUE(samePaddedOutput(padded, source.data() + offset)) << "offset " << offset;
         GuardedBuffer target(width);
         simd::store(target.data(), v);
         ASSERT_EQ(std::memcmp(target.data(), source.data() + offset, width), 0);
@@ -70,13 +67,9 @@ TEST(VectorMemory, PartialStoresWriteOnlyTheirBytes) {
     };
     for (const auto& s : stores) {
         for (size_t offset = 0; offset < 8; ++offset) {
-            uint8_t block[32];
-            std::memset(block, kSentinel, sizeof block);
-            s.write(block + 8 + offset, v);
-            for (size_t i = 0; i < sizeof block; ++i) {
-                const bool written = i >= 8 + offset && i < 8 + offset + s.bytes;
-                ASSERT_EQ(block[i], written ? lanes.bytes[i - 8 - offset] : kSentinel) << s.name << " byte " << i;
-            }
+            PaddedOutput padded(1, s.bytes, kSentinel, 8 + offset, 1);
+            s.write(padded.data(), v);
+            ASSERT_TRUE(samePaddedOutput(padded, lanes.bytes)) << s.name << " offset " << offset;
         }
         GuardedBuffer end(s.bytes);  // a wider write would fault on the guard page
         s.write(end.data(), v);
@@ -99,6 +92,17 @@ TEST(VectorMemory, BroadcastLoadReadsOneFloat) {
     std::memcpy(source.data(), &x, 4);
     const Lanes got = lanesOf(simd::broadcastLoad(source.as<float>()));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(got.get<float>(i), x);
+}
+
+TEST(VectorMemory, BroadcastHalfLoadReadsSixteenBytesIntoBothHalves) {
+    // Against the guard page, at every misalignment.
+    GuardedBuffer source(16 + 15);
+    fillCounting(source.data(), source.size());
+    for (size_t offset = 0; offset < 16; ++offset) {
+        const Lanes got = lanesOf(simd::broadcastHalfLoad(source.data() + offset));
+        ASSERT_EQ(std::memcmp(got.bytes, source.data() + offset, 16), 0) << "offset " << offset;
+        ASSERT_EQ(std::memcmp(got.bytes + 16, source.data() + offset, 16), 0) << "offset " << offset;
+    }
 }
 
 TEST(VectorHalves, ExtractCombineAndStoreKeepTheirArgumentOrder) {
@@ -130,14 +134,14 @@ TEST(VectorHalves, ExtractCombineAndStoreKeepTheirArgumentOrder) {
     EXPECT_EQ(std::memcmp(lowInt.data(), lanes.bytes, 16), 0);
     EXPECT_EQ(std::memcmp(highInt.data(), lanes.bytes + 16, 16), 0);
 
-    // Both halves into one sentinel-filled block with a gap between them.
-    uint8_t block[64];
-    std::memset(block, kSentinel, sizeof block);
-    simd::storeHalves(block + 40, block + 4, v);
-    for (size_t i = 0; i < sizeof block; ++i) {
-        const uint8_t want = i >= 4 && i < 20 ? lanes.bytes[i - 4] : i >= 40 && i < 56 ? lanes.bytes[16 + i - 40] : kSentinel;
-        ASSERT_EQ(block[i], want) << "byte " << i;
-    }
+    // Both halves into one padded run, with a gap of sentinel bytes between them.
+    PaddedOutput padded(1, 52, kSentinel, 4, 1);
+    simd::storeHalves(padded.data() + 36, padded.data(), v);
+    uint8_t want[52];
+    std::memset(want, kSentinel, sizeof want);
+    std::memcpy(want, lanes.bytes, 16);
+    std::memcpy(want + 36, lanes.bytes + 16, 16);
+    ASSERT_TRUE(samePaddedOutput(padded, want));
 }
 
 TEST(VectorSet, ScalarsLandInTheirLanes) {

@@ -19,6 +19,9 @@ public:
     ~GuardedBuffer();
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    // Moves hand the mapping over; the moved-from buffer is empty.
+    GuardedBuffer(GuardedBuffer&& other) noexcept;
+    GuardedBuffer& operator=(GuardedBuffer&& other) noexcept;
 
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }

@@ -1,9 +1,12 @@
 // A kernel's output image with padding on every side, in the manner of a
 // padded pixel check: rows × rowBytes bytes of image, `pad` sentinel bytes
 // left and right of every row and `padRows` sentinel rows above and below,
-// the whole area ending against an inaccessible page. Two outputs (the
-// kernel's and the reference's) are compared image byte for image byte, and
-// the padding of each must still hold the sentinel.
+// the whole area ending against an inaccessible page (or, with
+// Placement::AgainstStart, starting right after one). Two outputs (the
+// kernel's and the reference's), or an output and a plain reference image,
+// are compared image byte for image byte, and the padding of each output must
+// still hold the sentinel. With pad 0 the image rows lie rowBytes apart, as a
+// kernel that writes whole planes of that pitch needs.
 //
 // With endsAtImage the area ends at the image's last byte instead (no padding
 // after the last row's image bytes), so that a kernel that reads or writes
@@ -25,16 +28,17 @@ namespace vantorix::test {
 
 class PaddedOutput {
 public:
+    using Placement = GuardedBuffer::Placement;
+
     PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel = 0xa5, size_t pad = 64, size_t padRows = 2,
                  bool endsAtImage = false)
-        : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
-          buffer_(endsAtImage ? (rows == 0 ? padRows * (rowBytes + 2 * pad)
-                                           : (padRows + rows - 1) * (rowBytes + 2 * pad) + pad + rowBytes)
-                              : (rows + 2 * padRows) * (rowBytes + 2 * pad)) {
-        buffer_.fill(sentinel);
-    }
+        : PaddedOutput(rows, rowBytes, sentinel, pad, padRows, endsAtImage, Placement::AgainstEnd) {}
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel, size_t pad, size_t padRows, Placement placement)
+        : PaddedOutput(rows, rowBytes, sentinel, pad, padRows, false, placement) {}
     PaddedOutput(const PaddedOutput&) = delete;
     PaddedOutput& operator=(const PaddedOutput&) = delete;
+    PaddedOutput(PaddedOutput&&) = default;
+    PaddedOutput& operator=(PaddedOutput&&) = default;
 
     // First image byte, and the distance between image rows.
     uint8_t* data() { return buffer_.data() + padRows_ * pitch() + pad_; }
@@ -60,6 +64,7 @@ public:
     size_t pitch() const { return rowBytes_ + 2 * pad_; }
     size_t rows() const { return rows_; }
     size_t rowBytes() const { return rowBytes_; }
+    uint8_t sentinel() const { return sentinel_; }
 
     // Image bytes back to the sentinel (padding untouched).
     void reset() {
@@ -91,10 +96,40 @@ public:
     }
 
 private:
+    PaddedOutput(size_t rows, size_t rowBytes, uint8_t sentinel, size_t pad, size_t padRows, bool endsAtImage,
+                 Placement placement)
+        : rows_(rows), rowBytes_(rowBytes), pad_(pad), padRows_(padRows), sentinel_(sentinel),
+          buffer_(endsAtImage ? (rows == 0 ? padRows * (rowBytes + 2 * pad)
+                                           : (padRows + rows - 1) * (rowBytes + 2 * pad) + pad + rowBytes)
+                              : (rows + 2 * padRows) * (rowBytes + 2 * pad),
+                  placement) {
+        buffer_.fill(sentinel);
+    }
+
     size_t rows_, rowBytes_, pad_, padRows_;
     uint8_t sentinel_;
     GuardedBuffer buffer_;
 };
+
+namespace detail {
+
+// Success when the images of rows × rowBytes bytes at a and e (rows aPitch and
+// ePitch bytes apart) are equal; otherwise the first differing row and byte.
+inline ::testing::AssertionResult sameImage(const uint8_t* a, size_t aPitch, const uint8_t* e, size_t ePitch,
+                                            size_t rows, size_t rowBytes, size_t unit) {
+    for (size_t r = 0; r < rows; ++r, a += aPitch, e += ePitch) {
+        if (std::memcmp(a, e, rowBytes) == 0) continue;
+        size_t b = 0;
+        while (a[b] == e[b]) ++b;
+        std::ostringstream where;
+        where << "first difference at row " << r << ", element " << b / unit << " (byte " << b << "): got 0x"
+              << std::hex << int(a[b]) << ", want 0x" << int(e[b]);
+        return ::testing::AssertionFailure() << where.str();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace detail
 
 // Image bytes equal, padding of both intact; otherwise the first differing
 // row and byte with both values. unit > 1 reports positions in elements of
@@ -103,19 +138,24 @@ inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, c
                                                    size_t unit = 1) {
     if (actual.rows() != expected.rows() || actual.rowBytes() != expected.rowBytes())
         return ::testing::AssertionFailure() << "outputs of different shapes";
-    for (size_t r = 0; r < actual.rows(); ++r) {
-        const uint8_t* a = actual.data() + r * actual.pitch();
-        const uint8_t* e = expected.data() + r * expected.pitch();
-        if (std::memcmp(a, e, actual.rowBytes()) == 0) continue;
-        size_t b = 0;
-        while (a[b] == e[b]) ++b;
-        std::ostringstream where;
-        where << "first difference at row " << r << ", element " << b / unit << " (byte " << b << "): got 0x"
-              << std::hex << int(a[b]) << ", want 0x" << int(e[b]);
-        return ::testing::AssertionFailure() << where.str();
-    }
+    if (auto same = detail::sameImage(actual.data(), actual.pitch(), expected.data(), expected.pitch(), actual.rows(),
+                                      actual.rowBytes(), unit);
+        !same)
+        return same;
     if (auto intact = actual.paddingIntact(); !intact) return intact;
     return expected.paddingIntact();
+}
+
+// The output's image equal to the plain image at expected (rows
+// expectedPitch bytes apart; 0 means rowBytes) and its padding intact.
+inline ::testing::AssertionResult samePaddedOutput(const PaddedOutput& actual, const void* expected,
+                                                   size_t expectedPitch = 0, size_t unit = 1) {
+    if (auto same = detail::sameImage(actual.data(), actual.pitch(), static_cast<const uint8_t*>(expected),
+                                      expectedPitch ? expectedPitch : actual.rowBytes(), actual.rows(),
+                                      actual.rowBytes(), unit);
+        !same)
+        return same;
+    return actual.paddingIntact();
 }
 
 }  // namespace vantorix::test

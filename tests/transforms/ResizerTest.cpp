@@ -73,7 +73,7 @@ TEST_P(ResizerFormatTest, SplitJobsInAnyOrderGiveTheWholeResize) {
 // The jobs of one Resizer on up to eight threads at once, and two Resizers
 // of the same source at once.
 TEST_P(ResizerFormatTest, ConcurrentSplitJobsGiveTheWholeResize) {
-    for (int splits : {2, 7, 16}) {
+    for (int splits : {2, 4, 7, 16}) {
         expectResizeAsDirect(GetParam(), {61, 67}, {45, 90}, splits, JobOrder::Concurrent, 6);
         expectResizeAsDirect(GetParam(), {3, 1080}, {2, 1800}, splits, JobOrder::Concurrent, 7);
     }
@@ -156,6 +156,17 @@ TEST_F(ResizerTest, SplitCountsBelowOneCountAsOne) {
         expectResizeAsDirect(resizeFormat(ResourceFormat::RgbaF32), {21, 17}, {30, 12}, splits);
         expectResizeAsDirect(resizeFormat(ResourceFormat::RgbU16Planar), {21, 17}, {30, 12}, splits);
     }
+}
+
+// Split counts far above the library's share counts (at least 4 rows a
+// share): every one of the jobs is handed out, those past the shares do
+// nothing, and the image is the unsplit resize.
+TEST_F(ResizerTest, SplitCountsFarAboveTheSharesGiveTheWholeResize) {
+    for (int splits : {64, 257, 999}) {
+        expectResizeAsDirect(resizeFormat(ResourceFormat::RgbaU8), {61, 67}, {45, 40}, splits, JobOrder::Reverse);
+        expectResizeAsDirect(resizeFormat(ResourceFormat::BgraU16), {45, 40}, {64, 301}, splits, JobOrder::InOrder);
+    }
+    expectResizeAsDirect(resizeFormat(ResourceFormat::RgbF32Planar), {40, 30}, {33, 81}, 300, JobOrder::Concurrent);
 }
 
 // Which rows of which plane each job writes, in the order getNext hands

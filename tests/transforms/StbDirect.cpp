@@ -1,12 +1,4 @@
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb_image_resize2.h>
-#undef STB_IMAGE_RESIZE_IMPLEMENTATION
-#pragma GCC diagnostic pop
+#include "transforms/StbImageResizeLibrary.h"
 
 #include "transforms/StbDirect.h"
 

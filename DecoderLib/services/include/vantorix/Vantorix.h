@@ -7,6 +7,21 @@
 // jobs and bands writing disjoint outputs may run concurrently on any threads.
 // The host owns every record and buffer and keeps them alive while a kernel,
 // callable or resize job that was given them runs.
+//
+// Loading (host contract):
+// - Check the processor for AVX before loading the module (for instance
+//   __builtin_cpu_supports("avx"), which also checks that the operating
+//   system saves the 256-bit registers). The module's load-time constants are
+//   filled with AVX instructions while it loads, so on a processor without
+//   AVX dlopen itself faults; nothing in the module can check first.
+// - dlopen("libvantorix_avx.so") by bare name finds the library only on the
+//   loader's search path (LD_LIBRARY_PATH, the host's run path, the system's
+//   library folders); otherwise pass the library's path.
+// - The services class's type information is not exported. A host built with
+//   UndefinedBehaviorSanitizer's vptr check must exclude that check for its
+//   calls into the services object (-fno-sanitize=vptr for those sources, or
+//   __attribute__((no_sanitize("vptr"))) on the calling functions), or the
+//   check reports every call.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +145,12 @@ enum ReconstructionMethod : uint8_t {
 // firstRow + rowCount − 1), plus the margin row below the active area in the
 // band that ends it. width: row pitch of Y and of the three outputs. The
 // kernels read around the cells they use: the planes carry borders.
+// Limits: width even (Guided: at least 32, LumaRatio: at least 16); for the
+// two luma-ratio methods firstRow and rowCount even and the state's
+// chromaStepX and chromaStepY both 2; for WeightedLumaRatio the state's
+// lumaGeometry with activeWidth even and at least 14, 0 ≤ originX,
+// originX + activeWidth ≤ width and 0 ≤ originY. A band outside its limits
+// reads and writes nothing (debug builds of the module assert).
 using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
                                     const uint16_t* yPlane, const int16_t* c1Plane,
                                     const int16_t* c2Plane, const ProcessingState* state,
@@ -138,9 +159,36 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 // ---------------------------------------------------------------------------
 // Orientation copies and resizing
 
-// Copies source rows [firstRow, firstRow + rowCount) of a tightly packed
-// width x height image into dst, rotated and/or flipped. May be empty (the
-// module offers no copy for that request); calling an empty one is an error.
+// Copies source rows [firstRow, firstRow + rowCount) of a finished
+// width x height image into dst, each pixel to its place under the rotation
+// and flip that makeOrientedCopy was given.
+// Images: src and dst are row 0 of the whole source and destination images
+// (not of the band), tightly packed in the format's layout: each row directly
+// behind the one before; planar formats as three planes R, G, B of
+// width x height x bytesPerComponent bytes back to back, in the same order in
+// both. width and height are always the source's. The destination has the
+// same byte size and must not overlap the source; it holds width rows of
+// height pixels for a quarter turn, transpose or anti-transpose, and height
+// rows of width pixels otherwise. Byte offsets are formed in 64 bits.
+// Bands: the caller keeps 0 <= firstRow and firstRow + rowCount <= height;
+// rowCount <= 0 (or width <= 0) copies nothing. A call reads only its own
+// source rows and writes exactly their destination pixels, so bands of
+// disjoint rows may run in any order, also concurrently on several threads,
+// into one destination. The callable keeps no state and allocates nothing
+// when made, copied or called; it runs code of the module, so the host drops
+// every copy of it before unloading the module.
+// Empty: only for 'rgba' and 'bgra', whose requests go to four 4-byte-pixel
+// kernels: NoFlip with Rotate90, Rotate180 or Rotate270, and Horizontal with
+// any rotation (the mirror alone; the rotation is not applied). Every other
+// request on those two formats (no rotation and no flip, Vertical, Both, or a
+// value above 3) gives an empty callable: the module offers no copy, and the
+// host copies by itself. Calling an empty callable throws
+// std::bad_function_call.
+// Every other format code gets a callable, never empty: the flip is applied
+// first, then the rotation, except that Rotate180 ignores the flip and
+// Rotate90 / Rotate270 ignore Both; a rotation or flip above 3 counts as none,
+// and no rotation with no flip is a plain copy. A code that is none of the
+// fourteen formats gets a callable that writes nothing.
 using OrientedCopy =
     std::function<void(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height)>;
 
@@ -202,8 +250,9 @@ public:
     // null for anything else.
     virtual ReconstructionBand selectReconstructionBand(uint8_t method);
 
-    // Rotating / flipping copy of finished images; may be empty for 'rgba'
-    // and 'bgra'.
+    // Rotating / flipping copy of finished images in format (see
+    // OrientedCopy); may be empty for 'rgba' and 'bgra'. Reads
+    // orientation.rotation and orientation.flip once, here.
     virtual OrientedCopy makeOrientedCopy(ResourceFormat format, const Orientation& orientation);
 
     // New resizer of the image at src (srcSize pixels) into dst (dstSize

@@ -1,0 +1,321 @@
+// The host's whole road for one compressed 4096 x 2160 frame to a finished
+// RgbaU8 picture: every decode job, then the Guided output pipeline (chroma
+// reconstruction from the per-cell planes and the finishing chain with the
+// corner transform on the integer route) band by band. Measured on one
+// thread and on 8 threads (jobs and bands spread over them, as a host does),
+// in frame megapixels per second.
+//
+// Baseline, in the same binary: libjpeg-turbo decoding a 4:2:0 JPEG of the
+// same picture, at about the same compressed size (the frame's quality is
+// chosen to match the JPEG's q90 size), straight to RGBA: one decode on one
+// thread, and 8 independent decodes on 8 threads.
+//   vs_jpeg        one thread: this road's speed over libjpeg-turbo's
+//   speedup        8 threads over 1 thread, this road
+//   jpeg_speedup   8 independent decodes over one, libjpeg-turbo
+//   decode_Mpx/s, pipeline_Mpx/s   the two stages of the road on one thread
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "WorkerPool.h"
+#include "decoder/DecodeServices.h"
+#include "encoder/FrameJobs.h"
+#include "encoder/PictureEncoder.h"
+#include "encoder/TestPicture.h"
+#include "pipelines/PipelineSelection.h"
+
+#ifdef VANTORIX_HAVE_TURBOJPEG
+#include <turbojpeg.h>
+#endif
+
+namespace {
+
+using namespace vantorix;
+
+constexpr int kWidth = 4096, kHeight = 2160;
+constexpr double kFramePixels = double(kWidth) * kHeight;
+constexpr int kJpegQuality = 90;
+constexpr int kThreads = 8;
+constexpr int kBandRows = 32;
+constexpr int kBorder = 16;  // plane border the pipelines read around each chunk
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+const tools::TestPicture& picture() {
+    static const tools::TestPicture p = tools::makeTestPicture(kWidth, kHeight, kWidth / 2, kHeight / 2, 7);
+    return p;
+}
+
+
+#ifdef VANTORIX_HAVE_TURBOJPEG
+uint8_t toByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+const std::vector<uint8_t>& jpeg() {
+    static const std::vector<uint8_t> bytes = [] {
+        const tools::TestPicture& p = picture();
+        std::vector<uint8_t> y(p.y.size()), cb(p.c1.size()), cr(p.c2.size());
+        for (size_t i = 0; i < y.size(); ++i) y[i] = toByte(p.y[i] >> 4);
+        for (size_t i = 0; i < cb.size(); ++i) {
+            cb[i] = toByte(p.c1[i] / 16 + 128);
+            cr[i] = toByte(p.c2[i] / 16 + 128);
+        }
+        const unsigned char* planes[3] = {y.data(), cb.data(), cr.data()};
+        const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+        tjhandle handle = tjInitCompress();
+        unsigned char* out = nullptr;
+        unsigned long size = 0;
+        tjCompressFromYUVPlanes(handle, planes, kWidth, strides, kHeight, TJSAMP_420, &out, &size, kJpegQuality, 0);
+        std::vector<uint8_t> result(out, out + size);
+        tjFree(out);
+        tjDestroy(handle);
+        return result;
+    }();
+    return bytes;
+}
+
+// One libjpeg-turbo decoder with its RGBA picture.
+struct JpegToRgba {
+    tjhandle handle = tjInitDecompress();
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(4) * kWidth * kHeight);
+    ~JpegToRgba() { tjDestroy(handle); }
+    bool decode() {
+        const std::vector<uint8_t>& j = jpeg();
+        return tjDecompress2(handle, j.data(), j.size(), rgba.data(), kWidth, 4 * kWidth, kHeight, TJPF_RGBA, 0) == 0;
+    }
+};
+#endif
+
+// The frame at the quality whose size comes closest to the JPEG's.
+struct Frame {
+    CodingProfile profile;
+    std::unique_ptr<FrameHeader> header;
+    tools::EncodedFrame encoded;
+    tools::PackedFrame packed;
+    DecodeConstants constants;
+};
+
+tools::EncodedFrame encodeAt(CodingProfile profile, int quality, std::unique_ptr<FrameHeader>& header,
+                             DecodeConstants& constants) {
+    header = tools::makeProfileHeader(profile, uint8_t(quality), 0);
+    DecodeOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.noiseFillEnabled = true;
+    decoder::prepareDecodeConstants(&constants, tools::referenceScale(profile), header.get(), &options);
+    tools::JobOptions encoding;
+    encoding.rowsPerJob = 4;
+    return tools::encodePicture(profile, picture(), constants, encoding);
+}
+
+std::unique_ptr<Frame> makeFrame(CodingProfile profile) {
+    auto f = std::make_unique<Frame>();
+    f->profile = profile;
+    int quality = 16;
+#ifdef VANTORIX_HAVE_TURBOJPEG
+    const double target = double(jpeg().size());
+    int low = 0, high = 255;  // the size falls as the quality value rises
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (encodeAt(profile, mid, f->header, f->constants).streamBytes() > target ? low : high) = mid;
+    }
+    const double lowSize = double(encodeAt(profile, low, f->header, f->constants).streamBytes());
+    const double highSize = double(encodeAt(profile, high, f->header, f->constants).streamBytes());
+    quality = std::abs(lowSize - target) < std::abs(highSize - target) ? low : high;
+#endif
+    f->encoded = encodeAt(profile, quality, f->header, f->constants);
+    f->packed = tools::packFrame(f->encoded, profile == CodingProfile::SingleStream ? 11 : 8);
+    return f;
+}
+
+// The decoded planes as a host keeps them for the pipelines: a border on
+// every side of Y and of the cell planes, the decode jobs writing into the
+// inside.
+struct HostRoad {
+    const Frame& frame;
+    tools::FrameJobs jobs;
+    std::vector<DecodeJob> fresh;
+    int pitch;
+    std::vector<uint16_t> y;
+    std::vector<int16_t> c1, c2;
+    std::unique_ptr<ProcessingState> state = std::make_unique<ProcessingState>();
+    std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(4) * kWidth * kHeight);
+    DecodeKernel kernel;
+    OutputPipeline pipeline;
+    SourceRect rect{kBorder, kBorder, kWidth, kHeight};
+
+    explicit HostRoad(const Frame& f)
+        : frame(f), jobs(tools::makeFrameJobs(f.encoded, f.packed, *f.header, tools::referenceScale(f.profile), true)) {
+        pitch = jobs.yStride + 2 * kBorder;
+        const int rows = jobs.yHeight + 2 * kBorder;
+        y.assign(size_t(pitch) * rows, 2048);
+        c1.assign(size_t(pitch / 2) * (rows / 2), 0);
+        c2 = c1;
+        for (DecodeJob& job : jobs.jobs) {
+            const size_t yRow = size_t(job.yPlane - jobs.y.data()) / size_t(jobs.yStride);
+            const size_t cRow = size_t(job.c1Plane - jobs.c1.data()) / size_t(jobs.cStride);
+            job.yPlane = &y[(yRow + kBorder) * pitch + kBorder];
+            job.c1Plane = &c1[(cRow + kBorder / 2) * (pitch / 2) + kBorder / 2];
+            job.c2Plane = &c2[(cRow + kBorder / 2) * (pitch / 2) + kBorder / 2];
+            job.yStride = uint16_t(pitch);
+            job.cStride = uint16_t(pitch / 2);
+        }
+        fresh = jobs.jobs;
+        kernel = decoder::selectDecodeKernel(kDecodePixelOutput, tools::referenceScale(f.profile), f.header.get());
+        pipeline = pipelines::selectOutputPipeline(0, 0, ResourceFormat::RgbaU8);
+        fillState();
+    }
+
+    // A plausible integer-route state: RGB weights, a knee, white balance, a
+    // saturating corner transform and an 8-bit display curve.
+    void fillState() {
+        ProcessingState& s = *state;
+        std::memset(&s, 0, sizeof s);
+        s.rgbOwnWeight = 2.0f / 3.0f;
+        s.rgbCrossWeight = -1.0f / 3.0f;
+        s.rgbCeiling = 4095.0f;
+        s.knee = {1.0f, 0.0f, -0.00025f, 2.5f, -2250.0f, 3000.0f, 0.0f};
+        s.kneeCeiling = 4095.0f;
+        s.channelGains[0] = 1.08f;
+        s.channelGains[1] = 1.0f;
+        s.channelGains[2] = 1.12f;
+        s.gainCeiling = 4095.0f;
+        const float a = 0.08f;
+        const CornerEntry corners[6] = {{1 + 2 * a, -a, -a, 0}, {-a, 1 + 2 * a, -a, 0}, {-a, -a, 1 + 2 * a, 0},
+                                        {-2 * a, 1 + a, 1 + a, 0}, {1 + a, -2 * a, 1 + a, 0}, {1 + a, 1 + a, -2 * a, 0}};
+        std::copy(std::begin(corners), std::end(corners), s.primaryCorners.corners);
+        s.cellPhase = CellPhase::Rggb;
+        s.lumaFloor = 1.0f;
+        s.chromaStepX = s.chromaStepY = 2;
+        s.chromaLayout = ChromaLayout::PerCell;
+        for (int i = 0; i < OutputLut::kEntries; ++i)
+            s.outputLut.codes[i] = uint32_t(255.0 * std::pow(std::min(i / 4095.0, 1.0), 1.0 / 2.2) + 0.5);
+    }
+
+    bool decodeJob(size_t k) {
+        jobs.jobs[k].noiseState = fresh[k].noiseState;
+        return kernel(&jobs.jobs[k], &frame.constants, frame.packed.bytes.data());
+    }
+    void convertBand(size_t b) {
+        const int first = int(b) * kBandRows;
+        pipeline(rgba.data(), state.get(), y.data(), c1.data(), c2.data(), &rect, uint16_t(pitch), uint16_t(first),
+                 uint16_t(std::min(kBandRows, kHeight - first)), nullptr, 0);
+    }
+    size_t bandCount() const { return (kHeight + kBandRows - 1) / kBandRows; }
+
+    // The two stages on one thread, timed apart: seconds of decoding and of
+    // the pipeline.
+    std::pair<double, double> stageSeconds() {
+        const double t0 = now();
+        for (size_t k = 0; k < jobs.jobs.size(); ++k) decodeJob(k);
+        const double t1 = now();
+        for (size_t b = 0; b < bandCount(); ++b) convertBand(b);
+        const double t2 = now();
+        benchmark::DoNotOptimize(rgba.data());
+        return {t1 - t0, t2 - t1};
+    }
+
+    // The whole road on one thread, or on the workers.
+    bool runOnce(bench::WorkerPool* workers) {
+        std::atomic<bool> ok{true};
+        if (!workers) {
+            for (size_t k = 0; k < jobs.jobs.size(); ++k) ok = ok && decodeJob(k);
+            for (size_t b = 0; b < bandCount(); ++b) convertBand(b);
+        } else {
+            workers->run(jobs.jobs.size(), [&](size_t k) {
+                if (!decodeJob(k)) ok = false;
+            });
+            workers->run(bandCount(), [&](size_t b) { convertBand(b); });
+        }
+        benchmark::DoNotOptimize(rgba.data());
+        return ok;
+    }
+};
+
+void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
+    static std::unique_ptr<Frame> frames[4];
+    std::unique_ptr<Frame>& frame = frames[int(profile)];
+    if (!frame) frame = makeFrame(profile);
+    HostRoad road(*frame);
+    if (!road.pipeline) {
+        state.SkipWithError("no output pipeline");
+        return;
+    }
+    bench::WorkerPool workers(kThreads);
+    const double start = now();
+    for (auto _ : state)
+        if (!road.runOnce(nullptr)) state.SkipWithError("a decode job failed");
+    state.counters["Mpx/s"] = kFramePixels * double(state.iterations()) / (now() - start) / 1e6;
+    state.counters["compressed_bytes"] = double(frame->encoded.streamBytes());
+    state.SetItemsProcessed(int64_t(state.iterations() * kFramePixels));
+
+    // Ratios from rounds run in alternation, medians of each: one thread
+    // against libjpeg-turbo, 8 threads against one.
+    std::vector<double> one, eight, decodeStage, pipelineStage;
+#ifdef VANTORIX_HAVE_TURBOJPEG
+    std::vector<double> jpegOne, jpegEight;
+    std::vector<std::unique_ptr<JpegToRgba>> decoders;
+    for (int t = 0; t < kThreads; ++t) decoders.push_back(std::make_unique<JpegToRgba>());
+    state.counters["jpeg_bytes"] = double(jpeg().size());
+#endif
+    for (int round = 0; round < 7; ++round) {
+        const auto [decodeSeconds, pipelineSeconds] = road.stageSeconds();
+        decodeStage.push_back(decodeSeconds);
+        pipelineStage.push_back(pipelineSeconds);
+        double t = now();
+        road.runOnce(nullptr);
+        one.push_back(now() - t);
+        t = now();
+        road.runOnce(&workers);
+        eight.push_back(now() - t);
+#ifdef VANTORIX_HAVE_TURBOJPEG
+        t = now();
+        decoders[0]->decode();
+        jpegOne.push_back(now() - t);
+        t = now();
+        workers.run(kThreads, [&](size_t k) { decoders[k]->decode(); });
+        jpegEight.push_back((now() - t) / kThreads);  // per picture
+#endif
+    }
+    state.counters["decode_Mpx/s"] = kFramePixels / median(decodeStage) / 1e6;
+    state.counters["pipeline_Mpx/s"] = kFramePixels / median(pipelineStage) / 1e6;
+    state.counters["Mpx/s_8threads"] = kFramePixels / median(eight) / 1e6;
+    state.counters["speedup"] = median(one) / median(eight);
+#ifdef VANTORIX_HAVE_TURBOJPEG
+    state.counters["jpeg_Mpx/s"] = kFramePixels / median(jpegOne) / 1e6;
+    state.counters["jpeg_Mpx/s_8threads"] = kFramePixels / median(jpegEight) / 1e6;
+    state.counters["vs_jpeg"] = median(jpegOne) / median(one);
+    state.counters["jpeg_speedup"] = median(jpegOne) / median(jpegEight);
+#endif
+}
+
+const int registered = [] {
+    const struct {
+        CodingProfile profile;
+        const char* name;
+    } profiles[] = {{CodingProfile::SingleStream, "SingleStream"},
+                    {CodingProfile::MultiStream8x8, "MultiStream8x8"},
+                    {CodingProfile::MultiStream12x12, "MultiStream12x12"},
+                    {CodingProfile::MultiStream12x6, "MultiStream12x6"}};
+    for (const auto& p : profiles)
+        benchmark::RegisterBenchmark((std::string("EndToEnd/") + p.name + "/GuidedRgbaU8").c_str(), BM_EndToEnd,
+                                     p.profile)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();
