@@ -55,8 +55,7 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
     StreamCursor cursor = takeCursor(reader);
     const uint8_t* const base = reader.base;
 
-    // DC: the category code, then its value bits (not tested against the
-    // end: the next code's test reports them).
+    // DC: the category code, tested against the end, then its value bits.
     cursor.refill(base);
     int32_t difference;
     const DcSymbolEntry symbol = DcSymbolTable[static_cast<uint32_t>(cursor.cache >> 53)];
