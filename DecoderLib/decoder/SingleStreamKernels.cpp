@@ -4,8 +4,9 @@
 // Per call: one noise step, the reader at stream 0, three DC chains at 0;
 // then per macroblock in row order the noise fill of its four blocks, luma
 // block 0, luma block 1, C1, C2 (each decoded and, for pixel output, turned
-// into samples at once), and its side-information bits; after the last row
-// the Full pixel members smooth Y.
+// into samples at once; at Full and Half C1 and C2 together, on 8 lanes,
+// once C2 is decoded), and its side-information bits; after the last row the
+// Full pixel members smooth Y.
 //
 // A macroblock in which a block fails (a code past the stream's end, or no
 // code at all) is finished without reading further: its remaining blocks
