@@ -201,10 +201,10 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
             for (Float8& x : b.channel) x = mul(x, lutScale);
         if (flags & InterpolateOutputLut) {
             for (PixelBlock& b : block)
-                for (Float8& x : b.channel) x = lookupLutLinear(x, VecOne, floatLut);
+                for (Float8& x : b.channel) x = lookupLutLinearUnscaled(x, floatLut);
         } else {
             for (PixelBlock& b : block)
-                for (Float8& x : b.channel) x = lookupLutNearest(x, VecOne, floatLut);
+                for (Float8& x : b.channel) x = lookupLutNearestUnscaled(x, floatLut);
         }
         if (flags & MixAndExpandRange) {
             const Float8 m = chain::splat(state.channelMix);
