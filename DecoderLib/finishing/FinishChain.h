@@ -27,7 +27,11 @@
 //     (R, G, B), (G, B, R), (B, R, G); with ApplyLut3D the 3D table; packDirect.
 //  13. Integer route: packLut with the unscaled values.
 // The flags word is read once per call; every choice inside a block is a
-// lane-wise select or min/max.
+// lane-wise select or min/max. Runs on the plain integer road (roll-off,
+// highlight rebuild, blend, mix and 3D table all off) take members compiled
+// for that word, with the knee on or off, whose steps run without a test; the
+// general member tests each step's bit in the word read on entry. Both are
+// the same code (runChain), so they give the same bytes.
 //
 // ApplyLut3D with a null table or a size outside 2..894 skips the 3D step
 // (the route stays the float route): such a table cannot be read safely.
