@@ -14,9 +14,14 @@
 // converting the same three planes, read as yuv444p16le, to rgba and to
 // rgb48le on one thread, with SWS_POINT (the fastest flags here), and again
 // with SWS_POINT | SWS_FULL_CHR_H_INT, which keeps the chroma at full
-// horizontal resolution as the chain does.
+// horizontal resolution as the chain does. The paired/ benchmarks run the
+// two targets' roads back to back in every iteration and report the median
+// of the pairs' ratios (finishBlock over swscale), which a shared machine
+// disturbs far less than a ratio of separate runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -92,41 +97,61 @@ void setThroughput(benchmark::State& state) {
         benchmark::Counter(double(kPixels) * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void finishFrame(benchmark::State& bench, int slot, uint32_t flags) {
-    const Frame& f = frame();
-    std::vector<ProcessingState> holder(1);
-    ProcessingState& s = holder[0];
-    test::fillRealisticState(s, slot, flags);
-    const FormatDescriptor d = describeFormat(kPipelineFormats[slot]);
-    const bool planar = d.planar();
-    const size_t rowBytes = size_t(kWidth) * (planar ? d.bytesPerComponent() : d.bytesPerPixel());
-    std::vector<uint8_t> image(kPixels * d.bytesPerPixel());
+// One frame finished into a slot's format with a flag word: the state, the
+// nine items of the context as a pipeline keeps them for one call, and the
+// output image, made once; run() finishes the whole frame, 16 pixels per
+// finishBlock call through the member table.
+class FinishRoad {
+public:
+    FinishRoad(int slot, uint32_t flags) : holder_(1), slot_(slot) {
+        ProcessingState& s = holder_[0];
+        test::fillRealisticState(s, slot, flags);
+        const FormatDescriptor d = describeFormat(kPipelineFormats[slot]);
+        rowBytes_ = size_t(kWidth) * (d.planar() ? d.bytesPerComponent() : d.bytesPerPixel());
+        image_.assign(kPixels * d.bytesPerPixel(), 0);
+        flags_ = s.flags;
+        floatLut_ = s.outputLut.values;
+        table3d_ = lut3d().data();
+        lutShift_ = s.lutShift;
+        lutScale_ = simd::broadcast<simd::Float8>(s.lutScale);
+        codeLut_ = s.outputLut.codes;
+        context_ = {&flags_, &s, &floatLut_, &table3d_, &size3d_, &planeSize_, &lutShift_, &lutScale_, &codeLut_};
+    }
 
-    // The nine items, as a pipeline keeps them for one call.
-    const uint32_t flagsCopy = s.flags;
-    const float* floatLut = s.outputLut.values;
-    const float* table3d = lut3d().data();
-    const uint32_t size3d = 33;
-    const uint32_t planeSize = uint32_t(kPixels);
-    const uint32_t lutShift = s.lutShift;
-    const simd::Float8 lutScale = simd::broadcast<simd::Float8>(s.lutScale);
-    const uint32_t* codeLut = s.outputLut.codes;
-    const finishing::FinishContext context{&flagsCopy, &s,        &floatLut, &table3d, &size3d,
-                                           &planeSize, &lutShift, &lutScale, &codeLut};
-    const finishing::FinishBlock16 member = finishing::kFinishBlock16[slot];
-    const size_t runBytes = rowBytes / (kWidth / 16);
-
-    for (auto _ : bench) {
+    void run() {
+        const Frame& f = frame();
+        const finishing::FinishBlock16 member = finishing::kFinishBlock16[slot_];
+        const size_t runBytes = rowBytes_ / (kWidth / 16);
         for (int row = 0; row < kHeight; ++row) {
             const size_t first = size_t(row) * kWidth;
-            uint8_t* out = image.data() + size_t(row) * rowBytes;
+            uint8_t* out = image_.data() + size_t(row) * rowBytes_;
             for (int col = 0; col < kWidth; col += 16)
-                member(&context, out + size_t(col / 16) * runBytes, &f.y[first + col], &f.c1[first + col],
+                member(&context_, out + size_t(col / 16) * runBytes, &f.y[first + col], &f.c1[first + col],
                        &f.c2[first + col]);
         }
-        benchmark::DoNotOptimize(image.data());
+        benchmark::DoNotOptimize(image_.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    std::vector<ProcessingState> holder_;
+    int slot_;
+    size_t rowBytes_ = 0;
+    std::vector<uint8_t> image_;
+    uint32_t flags_ = 0;
+    const float* floatLut_ = nullptr;
+    const float* table3d_ = nullptr;
+    uint32_t size3d_ = 33;
+    uint32_t planeSize_ = uint32_t(kPixels);
+    uint32_t lutShift_ = 0;
+    simd::Float8 lutScale_{};
+    const uint32_t* codeLut_ = nullptr;
+    finishing::FinishContext context_{};
+};
+
+void finishFrame(benchmark::State& bench, int slot, uint32_t flags) {
+    FinishRoad road(slot, flags);
+    for (auto _ : bench) road.run();
     setThroughput(bench);
 }
 
@@ -148,36 +173,103 @@ const char* const kFormatNames[kPipelineFormatCount] = {"RgbaU8",  "BgraU8",  "R
                                                         "BgraF32", "RgbF32Planar"};
 
 #if defined(VANTORIX_HAVE_SWSCALE)
-void swscaleFrame(benchmark::State& bench, AVPixelFormat dstFormat, int bytesPerPixel, int flags) {
-    const Frame& f = frame();
-    SwsContext* ctx = sws_alloc_context();
-    av_opt_set_int(ctx, "srcw", kWidth, 0);
-    av_opt_set_int(ctx, "srch", kHeight, 0);
-    av_opt_set_int(ctx, "src_format", AV_PIX_FMT_YUV444P16LE, 0);
-    av_opt_set_int(ctx, "dstw", kWidth, 0);
-    av_opt_set_int(ctx, "dsth", kHeight, 0);
-    av_opt_set_int(ctx, "dst_format", dstFormat, 0);
-    av_opt_set_int(ctx, "sws_flags", flags, 0);
-    av_opt_set_int(ctx, "threads", 1, 0);
-    if (sws_init_context(ctx, nullptr, nullptr) < 0) {
-        bench.SkipWithError("sws_init_context failed");
-        sws_freeContext(ctx);
-        return;
+// The same three planes, read as yuv444p16le, converted by libswscale on one
+// thread into one packed format; run() converts the whole frame.
+class SwscaleRoad {
+public:
+    SwscaleRoad(AVPixelFormat dstFormat, int bytesPerPixel, int flags)
+        : ctx_(sws_alloc_context()), image_(kPixels * size_t(bytesPerPixel)), bytesPerPixel_(bytesPerPixel) {
+        av_opt_set_int(ctx_, "srcw", kWidth, 0);
+        av_opt_set_int(ctx_, "srch", kHeight, 0);
+        av_opt_set_int(ctx_, "src_format", AV_PIX_FMT_YUV444P16LE, 0);
+        av_opt_set_int(ctx_, "dstw", kWidth, 0);
+        av_opt_set_int(ctx_, "dsth", kHeight, 0);
+        av_opt_set_int(ctx_, "dst_format", dstFormat, 0);
+        av_opt_set_int(ctx_, "sws_flags", flags, 0);
+        av_opt_set_int(ctx_, "threads", 1, 0);
+        ok_ = sws_init_context(ctx_, nullptr, nullptr) >= 0;
     }
-    std::vector<uint8_t> image(kPixels * size_t(bytesPerPixel));
-    const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(f.y.data()),
-                             reinterpret_cast<const uint8_t*>(f.c1.data()),
-                             reinterpret_cast<const uint8_t*>(f.c2.data()), nullptr};
-    const int srcStride[4] = {2 * kWidth, 2 * kWidth, 2 * kWidth, 0};
-    uint8_t* dst[4] = {image.data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {bytesPerPixel * kWidth, 0, 0, 0};
-    for (auto _ : bench) {
-        sws_scale(ctx, src, srcStride, 0, kHeight, dst, dstStride);
-        benchmark::DoNotOptimize(image.data());
+    ~SwscaleRoad() { sws_freeContext(ctx_); }
+    SwscaleRoad(const SwscaleRoad&) = delete;
+    SwscaleRoad& operator=(const SwscaleRoad&) = delete;
+
+    bool ok() const { return ok_; }
+
+    void run() {
+        const Frame& f = frame();
+        const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(f.y.data()),
+                                 reinterpret_cast<const uint8_t*>(f.c1.data()),
+                                 reinterpret_cast<const uint8_t*>(f.c2.data()), nullptr};
+        const int srcStride[4] = {2 * kWidth, 2 * kWidth, 2 * kWidth, 0};
+        uint8_t* dst[4] = {image_.data(), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {bytesPerPixel_ * kWidth, 0, 0, 0};
+        sws_scale(ctx_, src, srcStride, 0, kHeight, dst, dstStride);
+        benchmark::DoNotOptimize(image_.data());
         benchmark::ClobberMemory();
     }
-    sws_freeContext(ctx);
+
+private:
+    SwsContext* ctx_;
+    std::vector<uint8_t> image_;
+    int bytesPerPixel_;
+    bool ok_ = false;
+};
+
+void swscaleFrame(benchmark::State& bench, AVPixelFormat dstFormat, int bytesPerPixel, int flags) {
+    SwscaleRoad road(dstFormat, bytesPerPixel, flags);
+    if (!road.ok()) {
+        bench.SkipWithError("sws_init_context failed");
+        return;
+    }
+    for (auto _ : bench) road.run();
     setThroughput(bench);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// A format's finishBlock road and a swscale road back to back in every
+// iteration (the order alternating), each timed by itself: the load of a
+// shared machine changes little within one pair, so the median of the pairs'
+// ratios is steadier than a ratio of separate runs. Counters: each road's
+// Mpx/s from its median time, and ratio = finishBlock Mpx/s / swscale Mpx/s,
+// the median over the pairs.
+void pairedFrame(benchmark::State& bench, int slot, uint32_t flags, AVPixelFormat dstFormat, int bytesPerPixel,
+                 int swsFlags) {
+    FinishRoad finish(slot, flags);
+    SwscaleRoad swscale(dstFormat, bytesPerPixel, swsFlags);
+    if (!swscale.ok()) {
+        bench.SkipWithError("sws_init_context failed");
+        return;
+    }
+    std::vector<double> finishTimes, swscaleTimes, ratios;
+    bool finishFirst = true;
+    const auto timed = [](auto& road) {
+        const auto start = std::chrono::steady_clock::now();
+        road.run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : bench) {
+        double f, w;
+        if (finishFirst) {
+            f = timed(finish);
+            w = timed(swscale);
+        } else {
+            w = timed(swscale);
+            f = timed(finish);
+        }
+        finishFirst = !finishFirst;
+        finishTimes.push_back(f);
+        swscaleTimes.push_back(w);
+        ratios.push_back(w / f);
+    }
+    const double megapixels = double(kPixels) * 1e-6;
+    bench.counters["finish Mpx/s"] = megapixels / median(finishTimes);
+    bench.counters["swscale Mpx/s"] = megapixels / median(swscaleTimes);
+    bench.counters["ratio"] = median(ratios);
 }
 #endif
 
@@ -207,6 +299,27 @@ int registerAll() {
         const Baseline copy = b;
         benchmark::RegisterBenchmark(b.name, [copy](benchmark::State& s) {
             swscaleFrame(s, copy.format, copy.bytesPerPixel, copy.flags);
+        })->Unit(benchmark::kMillisecond);
+    }
+    // The targets as paired ratios: RgbaU8 on the integer route with the corner
+    // transform against swscale's rgba, RgbU16 against its rgb48le.
+    struct Pair {
+        const char* name;
+        int slot;
+        AVPixelFormat format;
+        int bytesPerPixel;
+        int flags;
+    };
+    const Pair pairs[] = {
+        {"paired/RgbaU8-int/rgba-point", 0, AV_PIX_FMT_RGBA, 4, SWS_POINT},
+        {"paired/RgbaU8-int/rgba-point+fullchroma", 0, AV_PIX_FMT_RGBA, 4, SWS_POINT | SWS_FULL_CHR_H_INT},
+        {"paired/RgbU16-int/rgb48le-point", 2, AV_PIX_FMT_RGB48LE, 6, SWS_POINT},
+        {"paired/RgbU16-int/rgb48le-point+fullchroma", 2, AV_PIX_FMT_RGB48LE, 6, SWS_POINT | SWS_FULL_CHR_H_INT},
+    };
+    for (const Pair& p : pairs) {
+        const Pair copy = p;
+        benchmark::RegisterBenchmark(p.name, [copy](benchmark::State& s) {
+            pairedFrame(s, copy.slot, 0, copy.format, copy.bytesPerPixel, copy.flags);
         })->Unit(benchmark::kMillisecond);
     }
 #endif

@@ -50,6 +50,21 @@ VANTORIX_INLINE simd::Int256 choiceIndex(simd::Float8 first, simd::Float8 second
 
 }  // namespace detail
 
+// CornerTables: the r, g and b of a table's six entries laid out as the
+// lane-wise lookup tables of cornerTransform, made once per call by
+// cornerTables(table) and shared by the blocks that use the table: per set of
+// three entries, three 16-byte loads (each entry in both halves) and five
+// shuffles.
+struct CornerTables {
+    detail::CornerLanes primary;    // Blue, Green, -, Red
+    detail::CornerLanes secondary;  // Cyan, Magenta, -, Yellow
+};
+
+VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
+    const CornerEntry* t = table->corners;
+    return {detail::cornerLanes(t[2], t[1], t[0]), detail::cornerLanes(t[3], t[4], t[5])};
+}
+
 // cornerTransform(in, table): each pixel split into a grey part, a part along
 // one secondary and a part along one primary, the last two replaced by the
 // table's images of those corners. Per lane, with the lane's R, G, B and the
@@ -68,19 +83,9 @@ VANTORIX_INLINE simd::Int256 choiceIndex(simd::Float8 first, simd::Float8 second
 // two. Greys, black and white pass unchanged for a finite table; a negative
 // lo passes through as the grey part. The entries are loaded whole, but only
 // their r, g and b reach a result (pad never does); table must not be null.
-// The chosen entries are lane-wise table lookups (permuteInHalves), no
-// per-lane memory access. cornerTransform(in, cornerTables(table)) is the
-// same with the table's lanes prepared once for several blocks.
-struct CornerTables {
-    detail::CornerLanes primary;    // Blue, Green, -, Red
-    detail::CornerLanes secondary;  // Cyan, Magenta, -, Yellow
-};
-
-VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
-    const CornerEntry* t = table->corners;
-    return {detail::cornerLanes(t[2], t[1], t[0]), detail::cornerLanes(t[3], t[4], t[5])};
-}
-
+// The chosen entries are lane-wise table lookups among the table's lanes
+// (permuteInHalves), no per-lane memory access. The form taking CornerTables
+// is the same with the table's lanes prepared once for several blocks.
 VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTables& tables) {
     using namespace simd;
     const Float8 r = in.channel[0], g = in.channel[1], b = in.channel[2];

@@ -27,7 +27,11 @@
 //     (R, G, B), (G, B, R), (B, R, G); with ApplyLut3D the 3D table; packDirect.
 //  13. Integer route: packLut with the unscaled values.
 // The flags word is read once per call; every choice inside a block is a
-// lane-wise select or min/max.
+// lane-wise select or min/max. Runs on the plain integer road (roll-off,
+// highlight rebuild, blend, mix and 3D table all off) take members compiled
+// for that word, with the knee on or off, whose steps run without a test; the
+// general member tests each step's bit in the word read on entry. Both are
+// the same code (runChain), so they give the same bytes.
 //
 // ApplyLut3D with a null table or a size outside 2..894 skips the 3D step
 // (the route stays the float route): such a table cannot be read safely.
@@ -124,14 +128,38 @@ VANTORIX_INLINE void mixAndExpand(PixelBlock& block, Float8 m) {
 
 }  // namespace chain
 
-// finishRun<Slot>(context, out, first8, last8): steps 2 to 13 on the run's
-// two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
-template <int Slot>
-VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, PixelBlock first8, PixelBlock last8) {
+namespace chain {
+
+// The flag tests of one member of the chain. Known::word holds the flag bits
+// whose values the member is specialised for, as Known::mask marks; the other
+// bits are tested in the word read on entry. The fully general member knows
+// nothing (mask 0); the specialised ones run without a test (and without a
+// branch) in the steps whose bits they know.
+template <uint32_t Mask, uint32_t Word, bool KneeKnown, bool KneeOnPlanes>
+struct Known {
+    static constexpr uint32_t mask = Mask;
+    static constexpr uint32_t word = Word;
+    VANTORIX_INLINE static bool set(uint32_t flags, uint32_t bit) {
+        return ((Mask & bit) == bit) ? (Word & bit) != 0 : (flags & bit) != 0;
+    }
+    VANTORIX_INLINE static bool kneeOnPlanes(const ProcessingState& state) {
+        return KneeKnown ? KneeOnPlanes : (state.flags & KneeCurveOnPlanes) != 0;
+    }
+};
+
+using KnowNothing = Known<0, 0, false, false>;
+
+}  // namespace chain
+
+// runChain<Slot, K>(context, flags, out, first8, last8): steps 2 to 13 on the
+// run's two blocks (channels Y, C1, C2 on entry), stored at out in the slot's
+// layout; K (a chain::Known) says which flag tests are settled already.
+template <int Slot, class K>
+VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint8_t* out, PixelBlock first8,
+                              PixelBlock last8) {
     using namespace simd;
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
-    // Items 0 to 4, once on entry.
-    const uint32_t flags = *context->flags;
+    // Items 1 to 4, once on entry (item 0, the flags, was read by finishRun).
     const ProcessingState& state = *context->state;
     const float* const floatLut = *context->floatLut;
     const float* const lut3d = *context->lut3d;
@@ -139,18 +167,18 @@ VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, Pixel
 
     PixelBlock block[2] = {first8, last8};
 
-    if (flags & HighlightChromaRolloff)
+    if (K::set(flags, HighlightChromaRolloff))
         for (PixelBlock& b : block) chain::rolloff(b, state);
 
     for (PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, state);
 
-    if ((state.flags & KneeCurveOnPlanes) == 0) {
+    if (!K::kneeOnPlanes(state)) {
         const reconstruction::KneeCurveParams curve = reconstruction::makeKneeCurveParams(state.knee);
         const Float8 ceiling = chain::splat(state.kneeCeiling);
         for (PixelBlock& b : block) chain::knee(b, curve, ceiling);
     }
 
-    if (flags & HighlightReconstruction) {
+    if (K::set(flags, HighlightReconstruction)) {
         for (PixelBlock& b : block) b = reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], &state);
     } else {
         for (PixelBlock& b : block) chain::gains(b, state);
@@ -158,7 +186,7 @@ VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, Pixel
 
     // The tables' lanes are prepared once for both blocks.
     const CornerTables primaryTables = cornerTables(&state.primaryCorners);
-    if (flags & CornerTransformBlend) {
+    if (K::set(flags, CornerTransformBlend)) {
         const CornerTables secondaryTables = cornerTables(&state.secondaryCorners);
         const Float8 blackOffset = chain::splat(state.blendBlackOffset);
         for (PixelBlock& b : block) {
@@ -171,16 +199,16 @@ VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, Pixel
     }
 
     const uint32_t planeSize = *context->planeSize;
-    if (flags & (MixAndExpandRange | ApplyLut3D)) {
+    if (K::set(flags, MixAndExpandRange) || K::set(flags, ApplyLut3D)) {
         const Float8 lutScale = chain::splat(state.lutScale);
         for (PixelBlock& b : block)
             for (Float8& x : b.channel) x = mul(x, lutScale);
         if (flags & InterpolateOutputLut) {
             for (PixelBlock& b : block)
-                for (Float8& x : b.channel) x = lookupLutLinear(x, VecOne, floatLut);
+                for (Float8& x : b.channel) x = lookupLutLinearUnscaled(x, floatLut);
         } else {
             for (PixelBlock& b : block)
-                for (Float8& x : b.channel) x = lookupLutNearest(x, VecOne, floatLut);
+                for (Float8& x : b.channel) x = lookupLutNearestUnscaled(x, floatLut);
         }
         if (flags & MixAndExpandRange) {
             const Float8 m = chain::splat(state.channelMix);
@@ -200,6 +228,30 @@ VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, Pixel
             packLut<Slot>(out, planeSize, lutShift, lutScale, codeLut, block[0]);
             packLut<Slot>(out + slotHalfRunBytes(Slot), planeSize, lutShift, lutScale, codeLut, block[1]);
         }
+    }
+}
+
+// The flag bits that select the plain integer road: no roll-off, no highlight
+// rebuild, no blend, the integer route. Runs with all of them clear, with the
+// knee curve on or off, take members specialised for that word (their steps
+// run without a test); every other word takes the general member. Either way
+// the flags are read once on entry.
+inline constexpr uint32_t kPlainRoadBits =
+    HighlightChromaRolloff | HighlightReconstruction | CornerTransformBlend | MixAndExpandRange | ApplyLut3D;
+
+// finishRun<Slot>(context, out, first8, last8): the whole chain on the run's
+// two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
+template <int Slot>
+VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, PixelBlock first8, PixelBlock last8) {
+    // Item 0, once on entry.
+    const uint32_t flags = *context->flags;
+    if ((flags & kPlainRoadBits) == 0) {
+        if ((context->state->flags & KneeCurveOnPlanes) == 0)
+            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, false>>(context, flags, out, first8, last8);
+        else
+            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, true>>(context, flags, out, first8, last8);
+    } else {
+        runChain<Slot, chain::KnowNothing>(context, flags, out, first8, last8);
     }
 }
 

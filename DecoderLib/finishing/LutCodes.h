@@ -13,6 +13,15 @@ namespace vantorix::finishing {
 // Number of OutputLut entries and the last index.
 inline constexpr int32_t kOutputLutLastIndex = 32767;
 
+// lutCodeIndex(x, lutShift): the index step of gatherLutCodes below alone,
+// each lane in 0..32767. The integer-route packers read the codes of these
+// indices straight into their pixels' lanes (lutCode).
+VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
+    using namespace simd;
+    const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
+    return min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
+}
+
 // gatherLutCodes(x, codeLut, lutShift), per lane:
 //   t     = x truncated toward zero to a signed 32-bit integer; NaN, ±∞ and
 //           values outside the i32 range give −2147483648 (the processor's
@@ -26,15 +35,6 @@ inline constexpr int32_t kOutputLutLastIndex = 32767;
 // gather with VecGatherAll as mask reads exactly these lanes, so the unmasked
 // gather stands for it); every index read lies in 0..32767, so codeLut must
 // hold all 32768 entries.
-// lutCodeIndex(x, lutShift): the index step of gatherLutCodes alone, each lane
-// in 0..32767. The integer-route packers read the codes of these indices
-// straight into their pixels' lanes.
-VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
-    using namespace simd;
-    const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
-    return min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
-}
-
 VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
     return simd::gatherAdjacent32<1>(codeLut, lutCodeIndex(x, lutShift), int32_t(sizeof(uint32_t)))[0];
 }

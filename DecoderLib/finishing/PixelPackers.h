@@ -1,8 +1,9 @@
 // Output pixel layouts of the ten pipeline formats and the stores that write
 // finished pixels in them: packDirect (the float route's store: scale, round,
 // saturate, or store floats as they are), its 8-pixel half packDirect8, and
-// interleaveRgb16. The integer route's packLut family (LutPackers.h) uses the
-// same stores.
+// interleaveRgb16. The integer route's packLut family (LutPackers.h) stores
+// its f32 formats with storeFloat8 and its 8- and 16-bit formats with stores
+// of its own that give the same layouts.
 //
 // Layouts (every component little-endian, f32 as IEEE single precision;
 // interleaved pixels back to back; alpha, where present, the format's maximum):

@@ -32,7 +32,9 @@
 //   moves between the halves (vextractf128/vinsertf128), so a chain of integer
 //   work is cheapest on Int128 values. Permutes with constant selectors fold
 //   to a few instructions; run-time selectors of permuteHalves and permute64
-//   cost a few dozen. A gather is about ten instructions per lane.
+//   cost a few dozen. A gather costs about three instructions per lane (the
+//   index moved to a general register, a scalar load, a lane insert); the
+//   masked form adds a test and branch per lane.
 //
 // Families and where they live:
 //   VectorMemory.h       load<V>, store, loadUnaligned, storeLow32, storeLow64,
