@@ -100,8 +100,9 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
         // so far ended inside it), so the refill needs no clamp.
         cursor.refillInside(base);
         const uint32_t top = static_cast<uint32_t>(cursor.cache >> 32);
-        // Most symbols: code, run and value from one entry.
-        const AcSymbolEntry symbol = AcSymbolTable[top >> 21];
+        // Most symbols, EOB and ZRL: code, run and value from one entry
+        // (EOB as an advance past every position of the block).
+        const AcSymbolEntry symbol = AcStepTable[top >> 21];
         int32_t value;
         if (VANTORIX_LIKELY(symbol.length != 0)) {
             cursor.consume(symbol.length);
@@ -112,7 +113,8 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
             value = symbol.value;
             position += symbol.advance;
         } else {
-            // EOB, ZRL, longer codes and values, or no code at all.
+            // Longer codes and values (EOB and ZRL too, were their codes
+            // longer than 11 bits), or no code at all.
             const AcCodeEntry ac = lookupAcCodeFast(top);
             if (ac.run < 0) {
                 if (VANTORIX_UNLIKELY(ac.length == kInvalidCode)) {
@@ -131,8 +133,12 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
             value = acCodeValue(ac, top);
             position += ac.run + 1;
         }
+        // EOB from the one entry, and with StoresAc a symbol past the last
+        // position (its bits stay consumed, its value is dropped). Without
+        // StoresAc only EOB gets here: that form stops within 16 positions
+        // of its first partition entry of K or above, before N.
+        if (position >= N) break;
         if constexpr (StoresAc) {
-            if (position >= N) break;  // its bits stay consumed, its value is dropped
             if (value != 0) {  // ZRL only
                 const unsigned index = scan[position];
                 block[index] = dequantise(dequant[index], value);

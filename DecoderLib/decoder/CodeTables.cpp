@@ -153,6 +153,22 @@ constexpr std::array<AcSymbolEntry, 2048> buildAcSymbolTable() {
     return symbols;
 }
 
+// AcSymbolTable plus EOB and ZRL wherever their codes fit in the 11 bits.
+constexpr std::array<AcSymbolEntry, 2048> buildAcStepTable(const std::array<AcSymbolEntry, 2048>& symbols) {
+    std::array<AcSymbolEntry, 2048> steps = symbols;
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const AcCodeEntry e = AcFastCodeTable[i];
+        if (e.length == kCodeLink || e.length == kInvalidCode || (e.value & 15u) != 0 || e.length > 11) continue;
+        if (e.run < 0) {
+            steps[i] = {0, e.length, kEndOfBlockAdvance};
+        } else {
+            if (e.run != 15) throw "a category-0 AC symbol other than EOB and ZRL";
+            steps[i] = {0, e.length, 16};
+        }
+    }
+    return steps;
+}
+
 // The DC codes that 11 bits decide with their value bits: for index i, the
 // entry of DcCodeTable that i's bits start, if its code and value bits fit
 // in the 11; the difference as dcCodeDifference gives it.
@@ -178,5 +194,6 @@ constexpr std::array<DcSymbolEntry, 2048> buildDcSymbolTable() {
 
 constexpr std::array<AcSymbolEntry, 2048> AcSymbolTable = buildAcSymbolTable();
 constexpr std::array<DcSymbolEntry, 2048> DcSymbolTable = buildDcSymbolTable();
+constexpr std::array<AcSymbolEntry, 2048> AcStepTable = buildAcStepTable(AcSymbolTable);
 
 }  // namespace vantorix::decoder

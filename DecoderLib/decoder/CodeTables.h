@@ -113,6 +113,14 @@ static_assert(sizeof(AcSymbolEntry) == 4, "AcSymbolEntry is 4 bytes");
 // [the top 11 bits]
 extern const std::array<AcSymbolEntry, 2048> AcSymbolTable;
 
+// AcSymbolTable with EOB and ZRL in it too, for decoders that end a block by
+// its position: ZRL has value 0 and advance 16, EOB value 0 and advance
+// kEndOfBlockAdvance, which takes any position of a block past its last one.
+// length 0: a longer code or value, or no code; decode it through
+// AcCodeTable.
+inline constexpr uint8_t kEndOfBlockAdvance = 255;
+extern const std::array<AcSymbolEntry, 2048> AcStepTable;
+
 // A DC difference decided, value included, by the 11 bits at the top of the
 // cache: every DC code whose code and value bits together are at most 11
 // bits long. codeLength 0: a longer code or value, or no code; decode it

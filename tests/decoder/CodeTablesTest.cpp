@@ -266,5 +266,33 @@ TEST(CodeTables, OneEntrySymbolsAgreeWithTheWalkAndTheExtension) {
     EXPECT_EQ(dcSymbols, wantDc);
 }
 
+// The step table is the one-entry symbol table plus EOB (advance past any
+// block) and ZRL (value 0, sixteen positions) for every 11-bit pattern that
+// starts their codes, found here from the code list itself.
+TEST(CodeTables, StepTableAddsEobAndZrlToTheOneEntrySymbols) {
+    for (uint32_t i = 0; i < 2048; ++i) {
+        const AcSymbolEntry symbol = AcSymbolTable[i];
+        const AcSymbolEntry step = AcStepTable[i];
+        const AcCodeListEntry* end = nullptr;
+        for (const AcCodeListEntry& entry : kAcCodeList) {
+            const int length = entry.code.length;
+            if (entry.category == 0 && length <= 11 && (i >> (11 - length)) == entry.code.bits) end = &entry;
+        }
+        if (end == nullptr) {
+            EXPECT_EQ(step.length, symbol.length) << i;
+            EXPECT_EQ(step.value, symbol.value) << i;
+            EXPECT_EQ(step.advance, symbol.advance) << i;
+            continue;
+        }
+        ASSERT_TRUE(end->run == 0 || end->run == 15) << i;
+        EXPECT_EQ(symbol.length, 0) << i;
+        EXPECT_EQ(step.length, end->code.length) << i;
+        EXPECT_EQ(step.value, 0) << i;
+        EXPECT_EQ(step.advance, end->run == 0 ? kEndOfBlockAdvance : 16) << i;
+    }
+    // The advance of EOB takes every position of every block past its end.
+    EXPECT_GE(int{kEndOfBlockAdvance}, 144);
+}
+
 }  // namespace
 }  // namespace vantorix::decoder
