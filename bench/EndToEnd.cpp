@@ -2,8 +2,10 @@
 // RgbaU8 picture: every decode job, then the Guided output pipeline (chroma
 // reconstruction from the per-cell planes and the finishing chain with the
 // corner transform on the integer route) band by band. Measured on one
-// thread and on 8 threads (jobs and bands spread over them, as a host does),
-// in frame megapixels per second.
+// thread and on 8 threads (the decode jobs and the bands in one work list,
+// each band after the jobs whose rows it reads, as a streaming host runs
+// them; the 8-thread picture is checked against the one-thread picture), in
+// frame megapixels per second.
 //
 // Baseline, in the same binary: libjpeg-turbo decoding a 4:2:0 JPEG of the
 // same picture, at about the same compressed size (the frame's quality is
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "WorkerPool.h"
@@ -226,6 +229,37 @@ struct HostRoad {
         return {t1 - t0, t2 - t1};
     }
 
+    // The work list of the road on the workers, as a host streams it: every
+    // decode job, each band placed right after the last job whose rows it
+    // reads (its own rows and kBorder below). Workers take the items in
+    // order; a band waits for the jobs before it in the list, which other
+    // workers (or it) have already taken, so no worker waits on work not
+    // yet started and the decode and the pipelines overlap.
+    struct Item {
+        bool band;
+        size_t index, needs;  // needs: jobs 0 .. needs - 1 decoded first
+    };
+    std::vector<Item> items;
+    std::unique_ptr<std::atomic<bool>[]> decoded;
+
+    void planItems() {
+        std::vector<int> firstRow;  // each job's first luma row
+        for (const DecodeJob& job : jobs.jobs)
+            firstRow.push_back(int((job.yPlane - y.data()) / pitch) - kBorder);
+        size_t band = 0;
+        for (size_t k = 0; k < jobs.jobs.size(); ++k) {
+            items.push_back({false, k, 0});
+            const int decodedRows = k + 1 < jobs.jobs.size() ? firstRow[k + 1] : kHeight;
+            for (; band < bandCount(); ++band) {
+                const int reads = std::min(int(band) * kBandRows + kBandRows + kBorder, kHeight);
+                if (reads > decodedRows) break;
+                items.push_back({true, band, k + 1});
+            }
+        }
+        for (; band < bandCount(); ++band) items.push_back({true, band, jobs.jobs.size()});
+        decoded.reset(new std::atomic<bool>[jobs.jobs.size()]);
+    }
+
     // The whole road on one thread, or on the workers.
     bool runOnce(bench::WorkerPool* workers) {
         std::atomic<bool> ok{true};
@@ -233,10 +267,19 @@ struct HostRoad {
             for (size_t k = 0; k < jobs.jobs.size(); ++k) ok = ok && decodeJob(k);
             for (size_t b = 0; b < bandCount(); ++b) convertBand(b);
         } else {
-            workers->run(jobs.jobs.size(), [&](size_t k) {
-                if (!decodeJob(k)) ok = false;
+            if (items.empty()) planItems();
+            for (size_t k = 0; k < jobs.jobs.size(); ++k) decoded[k].store(false, std::memory_order_relaxed);
+            workers->run(items.size(), [&](size_t i) {
+                const Item& item = items[i];
+                if (!item.band) {
+                    if (!decodeJob(item.index)) ok = false;
+                    decoded[item.index].store(true, std::memory_order_release);
+                    return;
+                }
+                for (size_t k = 0; k < item.needs; ++k)
+                    while (!decoded[k].load(std::memory_order_acquire)) std::this_thread::yield();
+                convertBand(item.index);
             });
-            workers->run(bandCount(), [&](size_t b) { convertBand(b); });
         }
         benchmark::DoNotOptimize(rgba.data());
         return ok;
@@ -269,6 +312,14 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     for (int t = 0; t < kThreads; ++t) decoders.push_back(std::make_unique<JpegToRgba>());
     state.counters["jpeg_bytes"] = double(jpeg().size());
 #endif
+    road.runOnce(nullptr);
+    const std::vector<uint8_t> oneThread = road.rgba;
+    std::fill(road.rgba.begin(), road.rgba.end(), uint8_t(0));
+    road.runOnce(&workers);
+    if (road.rgba != oneThread) {
+        state.SkipWithError("the 8-thread picture differs from the one-thread picture");
+        return;
+    }
     for (int round = 0; round < 7; ++round) {
         const auto [decodeSeconds, pipelineSeconds] = road.stageSeconds();
         decodeStage.push_back(decodeSeconds);
