@@ -14,6 +14,8 @@
 //   vs_jpeg        one thread: this road's speed over libjpeg-turbo's
 //   speedup        8 threads over 1 thread, this road
 //   jpeg_speedup   8 independent decodes over one, libjpeg-turbo
+//   independent_speedup  8 roads on 8 frames at once over one road, this
+//                  module: what the machine gives 8 threads of this work
 //   decode_Mpx/s, pipeline_Mpx/s   the two stages of the road on one thread
 #include <benchmark/benchmark.h>
 
@@ -230,11 +232,12 @@ struct HostRoad {
     }
 
     // The work list of the road on the workers, as a host streams it: every
-    // decode job, each band placed right after the last job whose rows it
-    // reads (its own rows and kBorder below). Workers take the items in
-    // order; a band waits for the jobs before it in the list, which other
-    // workers (or it) have already taken, so no worker waits on work not
-    // yet started and the decode and the pipelines overlap.
+    // decode job, and each band placed kThreads jobs after the last job
+    // whose rows it reads (its own rows and kBorder below), so that the
+    // decode runs ahead. Workers take the items in order; a band waits only
+    // for jobs before it in the list, which other workers (or it) have
+    // already taken, so the decode and the pipelines overlap without a
+    // barrier between them.
     struct Item {
         bool band;
         size_t index, needs;  // needs: jobs 0 .. needs - 1 decoded first
@@ -249,11 +252,13 @@ struct HostRoad {
         size_t band = 0;
         for (size_t k = 0; k < jobs.jobs.size(); ++k) {
             items.push_back({false, k, 0});
-            const int decodedRows = k + 1 < jobs.jobs.size() ? firstRow[k + 1] : kHeight;
+            if (k < size_t(kThreads)) continue;
+            const size_t ready = k - kThreads;  // jobs 0 .. ready decoded
+            const int decodedRows = ready + 1 < jobs.jobs.size() ? firstRow[ready + 1] : kHeight;
             for (; band < bandCount(); ++band) {
                 const int reads = std::min(int(band) * kBandRows + kBandRows + kBorder, kHeight);
                 if (reads > decodedRows) break;
-                items.push_back({true, band, k + 1});
+                items.push_back({true, band, ready + 1});
             }
         }
         for (; band < bandCount(); ++band) items.push_back({true, band, jobs.jobs.size()});
@@ -320,7 +325,15 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
         state.SkipWithError("the 8-thread picture differs from the one-thread picture");
         return;
     }
+    std::vector<std::unique_ptr<HostRoad>> roads;
+    for (int t = 0; t < kThreads; ++t) roads.push_back(std::make_unique<HostRoad>(*frame));
+    std::vector<double> independent;
     for (int round = 0; round < 7; ++round) {
+        {
+            const double t = now();
+            workers.run(kThreads, [&](size_t k) { roads[k]->runOnce(nullptr); });
+            independent.push_back((now() - t) / kThreads);
+        }
         const auto [decodeSeconds, pipelineSeconds] = road.stageSeconds();
         decodeStage.push_back(decodeSeconds);
         pipelineStage.push_back(pipelineSeconds);
@@ -343,6 +356,7 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     state.counters["pipeline_Mpx/s"] = kFramePixels / median(pipelineStage) / 1e6;
     state.counters["Mpx/s_8threads"] = kFramePixels / median(eight) / 1e6;
     state.counters["speedup"] = median(one) / median(eight);
+    state.counters["independent_speedup"] = median(one) / median(independent);
 #ifdef VANTORIX_HAVE_TURBOJPEG
     state.counters["jpeg_Mpx/s"] = kFramePixels / median(jpegOne) / 1e6;
     state.counters["jpeg_Mpx/s_8threads"] = kFramePixels / median(jpegEight) / 1e6;
