@@ -2,8 +2,10 @@
 // RgbaU8 picture: every decode job, then the Guided output pipeline (chroma
 // reconstruction from the per-cell planes and the finishing chain with the
 // corner transform on the integer route) band by band. Measured on one
-// thread and on 8 threads (jobs and bands spread over them, as a host does),
-// in frame megapixels per second.
+// thread and on 8 threads (the decode jobs and the bands in one work list,
+// each band after the jobs whose rows it reads, as a streaming host runs
+// them; the 8-thread picture is checked against the one-thread picture), in
+// frame megapixels per second.
 //
 // Baseline, in the same binary: libjpeg-turbo decoding a 4:2:0 JPEG of the
 // same picture, at about the same compressed size (the frame's quality is
@@ -12,6 +14,8 @@
 //   vs_jpeg        one thread: this road's speed over libjpeg-turbo's
 //   speedup        8 threads over 1 thread, this road
 //   jpeg_speedup   8 independent decodes over one, libjpeg-turbo
+//   independent_speedup  8 roads on 8 frames at once over one road, this
+//                  module: what the machine gives 8 threads of this work
 //   decode_Mpx/s, pipeline_Mpx/s   the two stages of the road on one thread
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "WorkerPool.h"
@@ -226,6 +231,40 @@ struct HostRoad {
         return {t1 - t0, t2 - t1};
     }
 
+    // The work list of the road on the workers, as a host streams it: every
+    // decode job, and each band placed kThreads jobs after the last job
+    // whose rows it reads (its own rows and kBorder below), so that the
+    // decode runs ahead. Workers take the items in order; a band waits only
+    // for jobs before it in the list, which other workers (or it) have
+    // already taken, so the decode and the pipelines overlap without a
+    // barrier between them.
+    struct Item {
+        bool band;
+        size_t index, needs;  // needs: jobs 0 .. needs - 1 decoded first
+    };
+    std::vector<Item> items;
+    std::unique_ptr<std::atomic<bool>[]> decoded;
+
+    void planItems() {
+        std::vector<int> firstRow;  // each job's first luma row
+        for (const DecodeJob& job : jobs.jobs)
+            firstRow.push_back(int((job.yPlane - y.data()) / pitch) - kBorder);
+        size_t band = 0;
+        for (size_t k = 0; k < jobs.jobs.size(); ++k) {
+            items.push_back({false, k, 0});
+            if (k < size_t(kThreads)) continue;
+            const size_t ready = k - kThreads;  // jobs 0 .. ready decoded
+            const int decodedRows = ready + 1 < jobs.jobs.size() ? firstRow[ready + 1] : kHeight;
+            for (; band < bandCount(); ++band) {
+                const int reads = std::min(int(band) * kBandRows + kBandRows + kBorder, kHeight);
+                if (reads > decodedRows) break;
+                items.push_back({true, band, ready + 1});
+            }
+        }
+        for (; band < bandCount(); ++band) items.push_back({true, band, jobs.jobs.size()});
+        decoded.reset(new std::atomic<bool>[jobs.jobs.size()]);
+    }
+
     // The whole road on one thread, or on the workers.
     bool runOnce(bench::WorkerPool* workers) {
         std::atomic<bool> ok{true};
@@ -233,10 +272,19 @@ struct HostRoad {
             for (size_t k = 0; k < jobs.jobs.size(); ++k) ok = ok && decodeJob(k);
             for (size_t b = 0; b < bandCount(); ++b) convertBand(b);
         } else {
-            workers->run(jobs.jobs.size(), [&](size_t k) {
-                if (!decodeJob(k)) ok = false;
+            if (items.empty()) planItems();
+            for (size_t k = 0; k < jobs.jobs.size(); ++k) decoded[k].store(false, std::memory_order_relaxed);
+            workers->run(items.size(), [&](size_t i) {
+                const Item& item = items[i];
+                if (!item.band) {
+                    if (!decodeJob(item.index)) ok = false;
+                    decoded[item.index].store(true, std::memory_order_release);
+                    return;
+                }
+                for (size_t k = 0; k < item.needs; ++k)
+                    while (!decoded[k].load(std::memory_order_acquire)) std::this_thread::yield();
+                convertBand(item.index);
             });
-            workers->run(bandCount(), [&](size_t b) { convertBand(b); });
         }
         benchmark::DoNotOptimize(rgba.data());
         return ok;
@@ -269,7 +317,23 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     for (int t = 0; t < kThreads; ++t) decoders.push_back(std::make_unique<JpegToRgba>());
     state.counters["jpeg_bytes"] = double(jpeg().size());
 #endif
+    road.runOnce(nullptr);
+    const std::vector<uint8_t> oneThread = road.rgba;
+    std::fill(road.rgba.begin(), road.rgba.end(), uint8_t(0));
+    road.runOnce(&workers);
+    if (road.rgba != oneThread) {
+        state.SkipWithError("the 8-thread picture differs from the one-thread picture");
+        return;
+    }
+    std::vector<std::unique_ptr<HostRoad>> roads;
+    for (int t = 0; t < kThreads; ++t) roads.push_back(std::make_unique<HostRoad>(*frame));
+    std::vector<double> independent;
     for (int round = 0; round < 7; ++round) {
+        {
+            const double t = now();
+            workers.run(kThreads, [&](size_t k) { roads[k]->runOnce(nullptr); });
+            independent.push_back((now() - t) / kThreads);
+        }
         const auto [decodeSeconds, pipelineSeconds] = road.stageSeconds();
         decodeStage.push_back(decodeSeconds);
         pipelineStage.push_back(pipelineSeconds);
@@ -292,6 +356,7 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     state.counters["pipeline_Mpx/s"] = kFramePixels / median(pipelineStage) / 1e6;
     state.counters["Mpx/s_8threads"] = kFramePixels / median(eight) / 1e6;
     state.counters["speedup"] = median(one) / median(eight);
+    state.counters["independent_speedup"] = median(one) / median(independent);
 #ifdef VANTORIX_HAVE_TURBOJPEG
     state.counters["jpeg_Mpx/s"] = kFramePixels / median(jpegOne) / 1e6;
     state.counters["jpeg_Mpx/s_8threads"] = kFramePixels / median(jpegEight) / 1e6;

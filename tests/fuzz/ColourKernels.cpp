@@ -16,6 +16,7 @@
 #include "finishing/HighlightReconstruction.h"
 #include "finishing/Lut3D.h"
 #include "finishing/OutputLookup.h"
+#include "support/FuzzBytes.h"
 #include "support/GuardedBuffer.h"
 
 using namespace vantorix;
@@ -28,24 +29,7 @@ using vantorix::test::Rgb;
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return size_ ? data_[at_++ % size_] : uint8_t(0); }
-    template <class T>
-    T get() {
-        uint8_t raw[sizeof(T)];
-        for (uint8_t& b : raw) b = byte();
-        T value;
-        std::memcpy(&value, raw, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using Bytes = vantorix::test::FuzzBytes;
 
 void check(float got, float want) {
     if (refCanonicalBits(got) != refCanonicalBits(want)) __builtin_trap();

@@ -17,6 +17,7 @@
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishReference.h"
 #include "finishing/FinishTestSupport.h"
+#include "support/FuzzBytes.h"
 #include "support/GuardedBuffer.h"
 
 using namespace vantorix;
@@ -28,24 +29,7 @@ using vantorix::test::SampleRun;
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t byte() { return size_ ? data_[at_++ % size_] : uint8_t(0); }
-    template <class T>
-    T get() {
-        uint8_t raw[sizeof(T)];
-        for (uint8_t& b : raw) b = byte();
-        T value;
-        std::memcpy(&value, raw, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using Bytes = vantorix::test::FuzzBytes;
 
 // One table per size, each exactly n³·3 values against its guard page.
 GuardedBuffer& lut3dTable(int n) {
