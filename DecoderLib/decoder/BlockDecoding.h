@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "decoder/BitReader.h"
 #include "decoder/BlockDecodingShared.h"
@@ -102,10 +103,15 @@ VANTORIX_INLINE int32_t decodeBlockCoefficients(int16_t* block, const uint32_t* 
         const uint32_t top = static_cast<uint32_t>(cursor.cache >> 32);
         // Most symbols, EOB and ZRL: code, run and value from one entry
         // (EOB as an advance past every position of the block).
-        const AcSymbolEntry symbol = AcStepTable[top >> 21];
+        const AcStepEntry symbol = AcStepTable[top >> 21];
         int32_t value;
         if (VANTORIX_LIKELY(symbol.length != 0)) {
-            cursor.consume(symbol.length);
+            // The entry's word as the shift count: its low 6 bits are the
+            // length (at most 11).
+            uint32_t word;
+            std::memcpy(&word, &symbol, sizeof word);
+            cursor.cache <<= word & 63u;
+            cursor.cacheUsed += symbol.length;
             if (VANTORIX_UNLIKELY(cursor.overran())) {
                 result = StreamOverrun;
                 break;

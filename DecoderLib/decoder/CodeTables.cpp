@@ -154,16 +154,17 @@ constexpr std::array<AcSymbolEntry, 2048> buildAcSymbolTable() {
 }
 
 // AcSymbolTable plus EOB and ZRL wherever their codes fit in the 11 bits.
-constexpr std::array<AcSymbolEntry, 2048> buildAcStepTable(const std::array<AcSymbolEntry, 2048>& symbols) {
-    std::array<AcSymbolEntry, 2048> steps = symbols;
+constexpr std::array<AcStepEntry, 2048> buildAcStepTable(const std::array<AcSymbolEntry, 2048>& symbols) {
+    std::array<AcStepEntry, 2048> steps{};
     for (uint32_t i = 0; i < 2048; ++i) {
+        steps[i] = {symbols[i].length, symbols[i].advance, symbols[i].value};
         const AcCodeEntry e = AcFastCodeTable[i];
         if (e.length == kCodeLink || e.length == kInvalidCode || (e.value & 15u) != 0 || e.length > 11) continue;
         if (e.run < 0) {
-            steps[i] = {0, e.length, kEndOfBlockAdvance};
+            steps[i] = {e.length, kEndOfBlockAdvance, 0};
         } else {
             if (e.run != 15) throw "a category-0 AC symbol other than EOB and ZRL";
-            steps[i] = {0, e.length, 16};
+            steps[i] = {e.length, 16, 0};
         }
     }
     return steps;
@@ -194,6 +195,6 @@ constexpr std::array<DcSymbolEntry, 2048> buildDcSymbolTable() {
 
 constexpr std::array<AcSymbolEntry, 2048> AcSymbolTable = buildAcSymbolTable();
 constexpr std::array<DcSymbolEntry, 2048> DcSymbolTable = buildDcSymbolTable();
-constexpr std::array<AcSymbolEntry, 2048> AcStepTable = buildAcStepTable(AcSymbolTable);
+constexpr std::array<AcStepEntry, 2048> AcStepTable = buildAcStepTable(AcSymbolTable);
 
 }  // namespace vantorix::decoder

@@ -118,8 +118,19 @@ extern const std::array<AcSymbolEntry, 2048> AcSymbolTable;
 // kEndOfBlockAdvance, which takes any position of a block past its last one.
 // length 0: a longer code or value, or no code; decode it through
 // AcCodeTable.
+//
+// The length comes first, so that the low bits of the entry read as one
+// 32-bit word are the shift that consumes the symbol (the decoder's serial
+// chain: cache, entry, shift, without a step to extract the length).
+struct AcStepEntry {
+    uint8_t length;   // code and value bits; 0 for the other symbols
+    uint8_t advance;  // run + 1; 16 for ZRL, kEndOfBlockAdvance for EOB
+    int16_t value;    // the extended value; 0 for ZRL and EOB
+};
+static_assert(sizeof(AcStepEntry) == 4, "AcStepEntry is 4 bytes");
+
 inline constexpr uint8_t kEndOfBlockAdvance = 255;
-extern const std::array<AcSymbolEntry, 2048> AcStepTable;
+extern const std::array<AcStepEntry, 2048> AcStepTable;
 
 // A DC difference decided, value included, by the 11 bits at the top of the
 // cache: every DC code whose code and value bits together are at most 11

@@ -272,7 +272,7 @@ TEST(CodeTables, OneEntrySymbolsAgreeWithTheWalkAndTheExtension) {
 TEST(CodeTables, StepTableAddsEobAndZrlToTheOneEntrySymbols) {
     for (uint32_t i = 0; i < 2048; ++i) {
         const AcSymbolEntry symbol = AcSymbolTable[i];
-        const AcSymbolEntry step = AcStepTable[i];
+        const AcStepEntry step = AcStepTable[i];
         const AcCodeListEntry* end = nullptr;
         for (const AcCodeListEntry& entry : kAcCodeList) {
             const int length = entry.code.length;
