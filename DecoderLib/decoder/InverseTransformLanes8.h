@@ -31,6 +31,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "decoder/InverseTransformButterflies.h"
@@ -231,17 +232,39 @@ inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, 
     }
 }
 
-// inverseTransform12x6 of the C1 block c1 into c1Out and of the C2 block c2
-// into c2Out (12 wide x 6 high, 72 coefficients, the same scale rows).
-//
-// Horizontal pass, two vectors per u: V = [C1 v 0..3 | C2 v 0..3], W = [C1 v
-// 4, 5 | C2 v 4, 5] (lanes 2, 3, 6, 7 zero). Vertical pass, three vectors
-// per v: D = C1 x 0..7, E = C2 x 0..7, F = [C1 x 8..11 | C2 x 8..11], by 4x4
-// transposes inside the halves.
-template <class Scale>
-inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
-                                           const int16_t* c2, const Scale* hScale, const Scale* vScale) {
-    using namespace lanes8_detail;
+namespace lanes8_detail {
+
+// True when rows 4 and 5 (v = 4, 5) of both 12x6 blocks are all zero.
+VANTORIX_INLINE bool upperRowsZero12x6(const int16_t* c1, const int16_t* c2) {
+    // The blocks' nine 16-byte pieces, masked to their row-4 and row-5
+    // lanes (entry 6u + v is in row v; the lanes' rows repeat every three
+    // pieces), ORed. 16-byte loads, as the transform's own: narrower loads
+    // of entries just stored one by one wait far longer.
+    __m128i any = _mm_setzero_si128();
+#pragma GCC unroll 9
+    for (int k = 0; k < 9; ++k) {
+        // Lane j of piece k is entry 8k + j, in row (8k + j) mod 6.
+        alignas(16) static constexpr uint16_t kMasks[3][8] = {
+            {0, 0, 0, 0, 0xffff, 0xffff, 0, 0},          // 8k mod 24 = 0: rows 0..5, 0, 1
+            {0, 0, 0xffff, 0xffff, 0, 0, 0, 0},          // 8: rows 2..5, 0..3
+            {0xffff, 0xffff, 0, 0, 0, 0, 0xffff, 0xffff}, // 16: rows 4, 5, 0..3, 4, 5
+        };
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks[k % 3]));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + 8 * k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + 8 * k));
+        any = _mm_or_si128(any, _mm_and_si128(_mm_or_si128(a, b), mask));
+    }
+    return _mm_testz_si128(any, any) != 0;
+}
+
+// The 12x6 pair (below); UpperRowsZero: rows 4 and 5 of both blocks are
+// zero, so W's horizontal pass gives zeros (up to the sign of a zero, which
+// no later step can tell from the other with finite scale rows, as every
+// table's are: every later value is the same number, and both zeros round
+// to the same sample) and is left out.
+template <bool UpperRowsZero, class Scale>
+VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
+                                       const int16_t* c2, const Scale* hScale, const Scale* vScale) {
     ButterflyLanes8 vv[12], ww[12];
     {
         ButterflyLanes8 xv[12], xw[12];
@@ -249,10 +272,15 @@ inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32
         for (int u = 0; u < 12; ++u) {
             const ButterflyLanes8 scale(hScale[u]);
             xv[u] = loadCoefficientPair4(c1 + 6 * u, c2 + 6 * u) * scale;
-            xw[u] = loadCoefficientPair2(c1 + 6 * u + 4, c2 + 6 * u + 4) * scale;
+            if constexpr (!UpperRowsZero) xw[u] = loadCoefficientPair2(c1 + 6 * u + 4, c2 + 6 * u + 4) * scale;
         }
         Butterfly12::run<ButterflyLanes8>(xv, vv);
-        Butterfly12::run<ButterflyLanes8>(xw, ww);
+        if constexpr (UpperRowsZero) {
+#pragma GCC unroll 12
+            for (int u = 0; u < 12; ++u) ww[u] = ButterflyLanes8(_mm256_setzero_ps());
+        } else {
+            Butterfly12::run<ButterflyLanes8>(xw, ww);
+        }
     }
     ButterflyLanes8 d[8], e[8], f[8];
     for (int i = 0; i < 4; ++i) {
@@ -282,6 +310,28 @@ inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32
         storeLow4(rowC1 + 8, tail);
         store8(rowC2, roundChroma8(rowsE[y]));
         storeHigh4(rowC2 + 8, tail);
+    }
+}
+
+}  // namespace lanes8_detail
+
+// inverseTransform12x6 of the C1 block c1 into c1Out and of the C2 block c2
+// into c2Out (12 wide x 6 high, 72 coefficients, the same scale rows).
+//
+// Horizontal pass, two vectors per u: V = [C1 v 0..3 | C2 v 0..3], W = [C1 v
+// 4, 5 | C2 v 4, 5] (lanes 2, 3, 6, 7 zero). Vertical pass, three vectors
+// per v: D = C1 x 0..7, E = C2 x 0..7, F = [C1 x 8..11 | C2 x 8..11], by 4x4
+// transposes inside the halves. When rows 4 and 5 of both blocks are zero
+// (most colour-difference blocks), W's pass is left out: the samples are
+// the same.
+template <class Scale>
+inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
+                                           const int16_t* c2, const Scale* hScale, const Scale* vScale) {
+    using namespace lanes8_detail;
+    if (upperRowsZero12x6(c1, c2)) {
+        transformPair12x6<true>(c1Out, c2Out, strideBytes, c1, c2, hScale, vScale);
+    } else {
+        transformPair12x6<false>(c1Out, c2Out, strideBytes, c1, c2, hScale, vScale);
     }
 }
 

@@ -197,6 +197,46 @@ TEST_P(InverseTransformLanes8, MatchesTheFourLaneMemberOnStructuredBlocks) {
             }
 }
 
+// Blocks whose last two rows (v = H - 2, H - 1) are zero in none, one or
+// both blocks, and blocks where a single entry of those rows is not: the
+// members that leave out work for zero rows (the 12x6 pair) take both
+// routes, and a single coefficient anywhere in those rows must not be
+// missed.
+TEST_P(InverseTransformLanes8, MatchesTheFourLaneMemberWhenTheLastRowsAreZero) {
+    const Case& c = member();
+    Comparison run(c);
+    std::vector<std::vector<float>> storage;
+    std::mt19937 rng(1206 + unsigned(GetParam()));
+    auto clearLastRows = [&](int b) {
+        for (int u = 0; u < c.U; ++u)
+            for (int v = c.H - 2; v < c.H; ++v) run.block(b)[u * c.H + v] = 0;
+    };
+    for (Rows rows : rowSets(c, storage)) {
+        for (int p = 0; p < int(test::Pattern::count); ++p)
+            for (int cleared = 0; cleared < 4; ++cleared)
+                for (int trial = 0; trial < 20; ++trial) {
+                    for (int b = 0; b < c.blocks; ++b) {
+                        test::fillPattern(test::Pattern(p), run.block(b), c.U, c.H, rng);
+                        if (cleared & (1 << b)) clearLastRows(b);
+                    }
+                    ASSERT_TRUE(run.check(rows)) << c.name << " pattern " << p << " cleared " << cleared;
+                }
+        std::uniform_int_distribution<int> value(-2048, 2047);
+        for (int b = 0; b < c.blocks; ++b)
+            for (int u = 0; u < c.U; ++u)
+                for (int v = c.H - 2; v < c.H; ++v) {
+                    for (int k = 0; k < c.blocks; ++k) {
+                        test::fillPattern(test::Pattern(u % int(test::Pattern::count)), run.block(k), c.U, c.H, rng);
+                        clearLastRows(k);
+                    }
+                    for (int16_t single : {int16_t(1), int16_t(-1), int16_t(value(rng) | 1)}) {
+                        run.block(b)[u * c.H + v] = single;
+                        ASSERT_TRUE(run.check(rows)) << c.name << " block " << b << " u " << u << " v " << v;
+                    }
+                }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Members, InverseTransformLanes8, ::testing::Range<size_t>(0, cases().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) { return cases()[info.param].name; });
 
