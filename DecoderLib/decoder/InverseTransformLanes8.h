@@ -12,6 +12,9 @@
 // - blocks with fewer are transformed in pairs that share their scale rows,
 //   two blocks' lanes per vector: the C1 and C2 blocks of a macroblock (8x4,
 //   12x6) and its two luma blocks (12x12, side by side in Y).
+// The one exception: the 12x6 pair leaves out a horizontal pass whose inputs
+// are all zero (rows 4 and 5 of both blocks), whose outputs are zeros; the
+// samples stay the same.
 // Integer work (loads, rounding, stores) stays on 128-bit vectors; each row
 // is written with stores of exactly its samples.
 //
@@ -322,8 +325,8 @@ VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t s
 // 4, 5 | C2 v 4, 5] (lanes 2, 3, 6, 7 zero). Vertical pass, three vectors
 // per v: D = C1 x 0..7, E = C2 x 0..7, F = [C1 x 8..11 | C2 x 8..11], by 4x4
 // transposes inside the halves. When rows 4 and 5 of both blocks are zero
-// (most colour-difference blocks), W's pass is left out: the samples are
-// the same.
+// (common in colour-difference blocks at small sizes), W's pass is left
+// out: the samples are the same.
 template <class Scale>
 inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
                                            const int16_t* c2, const Scale* hScale, const Scale* vScale) {
