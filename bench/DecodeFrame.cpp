@@ -33,6 +33,8 @@
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
 #include <turbojpeg.h>
+
+#include "PictureJpeg.h"
 #endif
 
 namespace {
@@ -69,33 +71,10 @@ struct Jpeg {
     std::vector<uint8_t> bytes;
 };
 
-uint8_t toByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
 const Jpeg& jpeg(int quality) {
     static std::map<int, Jpeg> cache;
     Jpeg& cached = cache[quality];
-    if (!cached.bytes.empty()) return cached;
-    cached = [quality] {
-        const tools::TestPicture& p = picture();
-        std::vector<uint8_t> y(p.y.size()), cb(p.c1.size()), cr(p.c2.size());
-        for (size_t i = 0; i < y.size(); ++i) y[i] = toByte(p.y[i] >> 4);
-        for (size_t i = 0; i < cb.size(); ++i) {
-            cb[i] = toByte(p.c1[i] / 16 + 128);
-            cr[i] = toByte(p.c2[i] / 16 + 128);
-        }
-        const unsigned char* planes[3] = {y.data(), cb.data(), cr.data()};
-        const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
-        tjhandle handle = tjInitCompress();
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        if (tjCompressFromYUVPlanes(handle, planes, kWidth, strides, kHeight, TJSAMP_420, &out, &size, quality, 0) !=
-            0)
-            std::fprintf(stderr, "JPEG compression failed: %s\n", tjGetErrorStr2(handle));
-        Jpeg result{std::vector<uint8_t>(out, out + size)};
-        tjFree(out);
-        tjDestroy(handle);
-        return result;
-    }();
+    if (cached.bytes.empty()) cached.bytes = bench::compressAsJpeg(picture(), quality);
     return cached;
 }
 

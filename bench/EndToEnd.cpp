@@ -39,6 +39,8 @@
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
 #include <turbojpeg.h>
+
+#include "PictureJpeg.h"
 #endif
 
 namespace {
@@ -66,28 +68,8 @@ const tools::TestPicture& picture() {
 
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
-uint8_t toByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
 const std::vector<uint8_t>& jpeg() {
-    static const std::vector<uint8_t> bytes = [] {
-        const tools::TestPicture& p = picture();
-        std::vector<uint8_t> y(p.y.size()), cb(p.c1.size()), cr(p.c2.size());
-        for (size_t i = 0; i < y.size(); ++i) y[i] = toByte(p.y[i] >> 4);
-        for (size_t i = 0; i < cb.size(); ++i) {
-            cb[i] = toByte(p.c1[i] / 16 + 128);
-            cr[i] = toByte(p.c2[i] / 16 + 128);
-        }
-        const unsigned char* planes[3] = {y.data(), cb.data(), cr.data()};
-        const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
-        tjhandle handle = tjInitCompress();
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        tjCompressFromYUVPlanes(handle, planes, kWidth, strides, kHeight, TJSAMP_420, &out, &size, kJpegQuality, 0);
-        std::vector<uint8_t> result(out, out + size);
-        tjFree(out);
-        tjDestroy(handle);
-        return result;
-    }();
+    static const std::vector<uint8_t> bytes = bench::compressAsJpeg(picture(), kJpegQuality);
     return bytes;
 }
 
