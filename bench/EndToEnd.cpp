@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "WorkerPool.h"
+#include "common/WorkerPool.h"
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/PictureEncoder.h"
@@ -248,7 +248,7 @@ struct HostRoad {
     }
 
     // The whole road on one thread, or on the workers.
-    bool runOnce(bench::WorkerPool* workers) {
+    bool runOnce(tools::WorkerPool* workers) {
         std::atomic<bool> ok{true};
         if (!workers) {
             for (size_t k = 0; k < jobs.jobs.size(); ++k) ok = ok && decodeJob(k);
@@ -282,7 +282,7 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
         state.SkipWithError("no output pipeline");
         return;
     }
-    bench::WorkerPool workers(kThreads);
+    tools::WorkerPool workers(kThreads);
     const double start = now();
     for (auto _ : state)
         if (!road.runOnce(nullptr)) state.SkipWithError("a decode job failed");

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "WorkerPool.h"
+#include "common/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace {
@@ -105,8 +105,8 @@ std::vector<uint8_t>& destination(int index) {
 }
 
 
-bench::WorkerPool& pool() {
-    static bench::WorkerPool workers(kThreads);
+tools::WorkerPool& pool() {
+    static tools::WorkerPool workers(kThreads);
     return workers;
 }
 

@@ -40,7 +40,7 @@ void encodeProfile(Vantorix* services, const tools::TestPicture& picture, Profil
     out.packed = tools::packFrame(out.frame, out.profile == CodingProfile::SingleStream ? kSingleStreamSlack : 8);
 }
 
-tools::FrameJobs decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture,
+tools::FrameJobs decodeProfile(Vantorix* services, tools::WorkerPool& pool, const tools::TestPicture& picture,
                                ProfileFrame& p) {
     const DecodeScale scale = tools::referenceScale(p.profile);
     DecodeOptions options;

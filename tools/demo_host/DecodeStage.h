@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"
@@ -27,7 +27,7 @@ void encodeProfile(Vantorix* services, const tools::TestPicture& picture, Profil
 // Decodes the frame (constants once, the kernel once, every job on the
 // pool; best of a few passes timed), prints its speed and PSNR against the
 // picture and returns the decoded planes.
-tools::FrameJobs decodeProfile(Vantorix* services, ThreadPool& pool, const tools::TestPicture& picture,
+tools::FrameJobs decodeProfile(Vantorix* services, tools::WorkerPool& pool, const tools::TestPicture& picture,
                                ProfileFrame& frame);
 
 }  // namespace vantorix::demo

@@ -46,7 +46,7 @@ double FinishedPicture::alpha(size_t i) const {
     return component(&bytes[i * d.bytesPerPixel() + 3 * c], c);
 }
 
-double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, ThreadPool& pool) {
+double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, tools::WorkerPool& pool) {
     std::vector<double> rowSums(size_t(a.height), 0.0);
     pool.run(rowSums.size(), [&](size_t r) {
         double sum = 0;
@@ -64,7 +64,7 @@ double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, ThreadPoo
     return 10.0 * std::log10(1.0 / (sum / (3.0 * double(a.planeSize()))));
 }
 
-bool alphaIsOpaque(const FinishedPicture& p, ThreadPool& pool) {
+bool alphaIsOpaque(const FinishedPicture& p, tools::WorkerPool& pool) {
     if (describeFormat(p.format).channelCount() < 4) return true;
     std::vector<char> opaque(size_t(p.height), 1);
     pool.run(opaque.size(), [&](size_t r) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {
@@ -31,9 +31,9 @@ struct FinishedPicture {
 };
 
 // PSNR in dB of b's R, G, B against a's over all pixels, peak 1.
-double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, ThreadPool& pool);
+double picturePsnr(const FinishedPicture& a, const FinishedPicture& b, tools::WorkerPool& pool);
 
 // Every pixel's alpha holds the format's maximum (true without alpha).
-bool alphaIsOpaque(const FinishedPicture& p, ThreadPool& pool);
+bool alphaIsOpaque(const FinishedPicture& p, tools::WorkerPool& pool);
 
 }  // namespace vantorix::demo

@@ -18,7 +18,7 @@ constexpr int kBandRows = 64;
 constexpr double kLeastResizePsnr = 30.0;
 
 // Area average of an RgbaU8 picture onto width x height pixels.
-FinishedPicture areaAverage(const FinishedPicture& in, int width, int height, ThreadPool& pool) {
+FinishedPicture areaAverage(const FinishedPicture& in, int width, int height, tools::WorkerPool& pool) {
     FinishedPicture out(ResourceFormat::RgbaU8, width, height, in.label);
     const double sx = double(in.width) / width, sy = double(in.height) / height;
     pool.run(size_t(height), [&](size_t row) {
@@ -44,7 +44,7 @@ FinishedPicture areaAverage(const FinishedPicture& in, int width, int height, Th
 
 }  // namespace
 
-FinishedPicture rotatePicture(Vantorix* services, ThreadPool& pool, const char* profileName,
+FinishedPicture rotatePicture(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                               const FinishedPicture& picture) {
     FinishedPicture out(picture.format, picture.height, picture.width, picture.label + "-rotate90");
     const Orientation request{0, KestRotation::Rotate90, KestFlip::NoFlip};
@@ -75,7 +75,7 @@ FinishedPicture rotatePicture(Vantorix* services, ThreadPool& pool, const char* 
     return out;
 }
 
-FinishedPicture resizePicture(Vantorix* services, ThreadPool& pool, const char* profileName,
+FinishedPicture resizePicture(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                               const FinishedPicture& picture, int width, int height) {
     FinishedPicture out(picture.format, width, height,
                         picture.label + "-" + std::to_string(width) + "x" + std::to_string(height));

@@ -4,18 +4,18 @@
 #pragma once
 
 #include "FinishedPicture.h"
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {
 
 // The picture turned a quarter clockwise (checked pixel by pixel).
-FinishedPicture rotatePicture(Vantorix* services, ThreadPool& pool, const char* profileName,
+FinishedPicture rotatePicture(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                               const FinishedPicture& picture);
 
 // The picture resized to width x height (checked against a plain area
 // average of the picture).
-FinishedPicture resizePicture(Vantorix* services, ThreadPool& pool, const char* profileName,
+FinishedPicture resizePicture(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                               const FinishedPicture& picture, int width, int height);
 
 }  // namespace vantorix::demo

@@ -35,7 +35,7 @@ std::string lowerCode(ResourceFormat format) { return codeText(format); }
 
 }  // namespace
 
-std::vector<FinishedPicture> runPipelines(Vantorix* services, ThreadPool& pool, const char* profileName,
+std::vector<FinishedPicture> runPipelines(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                                           const PipelinePlanes& planes, const SourcePixels& source) {
     std::vector<Run> runs;
     for (const Family& f : kFamilies) runs.push_back({&f, ResourceFormat::RgbaU8, Route::Integer});

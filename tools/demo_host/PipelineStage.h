@@ -10,13 +10,13 @@
 #include "FinishedPicture.h"
 #include "PipelinePlanes.h"
 #include "ReferenceRoad.h"
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {
 
 // Returns the finished RgbaU8 pictures (the first is the Guided family's).
-std::vector<FinishedPicture> runPipelines(Vantorix* services, ThreadPool& pool, const char* profileName,
+std::vector<FinishedPicture> runPipelines(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                                           const PipelinePlanes& planes, const SourcePixels& source);
 
 }  // namespace vantorix::demo

@@ -60,7 +60,7 @@ double cellPsnr(const std::vector<int16_t>& cells, int cellStride, const std::ve
 
 // Rebuilds full-resolution C1 and C2 from a decoded frame with each method's
 // band function, in bands of rows spread over the pool, as a host does.
-void reconstructFrame(Vantorix* services, ThreadPool& pool, const char* profileName,
+void reconstructFrame(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                       const tools::TestPicture& picture, const tools::FrameJobs& decoded) {
     const BorderedPlane<uint16_t> y(decoded.y, decoded.yStride, kWidth, kHeight);
     const BorderedPlane<int16_t> c1(decoded.c1, decoded.cStride, kWidth / 2, kHeight / 2);

@@ -3,14 +3,14 @@
 // cores, as a host does before a de-squeeze.
 #pragma once
 
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {
 
-void reconstructFrame(Vantorix* services, ThreadPool& pool, const char* profileName,
+void reconstructFrame(Vantorix* services, tools::WorkerPool& pool, const char* profileName,
                       const tools::TestPicture& picture, const tools::FrameJobs& decoded);
 
 }  // namespace vantorix::demo

@@ -7,7 +7,7 @@
 
 namespace vantorix::demo {
 
-SourcePixels spreadSourcePicture(const tools::TestPicture& picture, ThreadPool& pool) {
+SourcePixels spreadSourcePicture(const tools::TestPicture& picture, tools::WorkerPool& pool) {
     SourcePixels s;
     s.width = picture.width;
     s.height = picture.height;
@@ -42,7 +42,7 @@ SourcePixels spreadSourcePicture(const tools::TestPicture& picture, ThreadPool& 
 }
 
 void finishReference(FinishedPicture& out, const SourcePixels& source, const ProcessingState& state,
-                     const float* lut3d, uint32_t lut3dSize, ThreadPool& pool) {
+                     const float* lut3d, uint32_t lut3dSize, tools::WorkerPool& pool) {
     const int slot = pipelineFormatSlot(out.format);
     const FormatDescriptor d = describeFormat(out.format);
     const size_t pixelBytes = d.planar() ? d.bytesPerComponent() : d.bytesPerPixel();

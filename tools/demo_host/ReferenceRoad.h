@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FinishedPicture.h"
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 
@@ -19,11 +19,11 @@ struct SourcePixels {
     int width = 0, height = 0;
     std::vector<float> y, c1, c2;
 };
-SourcePixels spreadSourcePicture(const tools::TestPicture& picture, ThreadPool& pool);
+SourcePixels spreadSourcePicture(const tools::TestPicture& picture, tools::WorkerPool& pool);
 
 // The finished picture in `format` (whose layout `out` already has) from the
 // source pixels through the plain finishing chain with `state`.
 void finishReference(FinishedPicture& out, const SourcePixels& source, const ProcessingState& state,
-                     const float* lut3d, uint32_t lut3dSize, ThreadPool& pool);
+                     const float* lut3d, uint32_t lut3dSize, tools::WorkerPool& pool);
 
 }  // namespace vantorix::demo

@@ -28,7 +28,7 @@
 #include "PngWriter.h"
 #include "ReconstructionStage.h"
 #include "ReferenceRoad.h"
-#include "ThreadPool.h"
+#include "common/WorkerPool.h"
 #include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
 
@@ -70,7 +70,7 @@ bool makeFolder(const std::string& path) {
 }
 
 // Writes the pictures as PNG files in parallel and prints each path.
-void writePictures(ThreadPool& pool, const std::string& folder, const std::string& prefix,
+void writePictures(tools::WorkerPool& pool, const std::string& folder, const std::string& prefix,
                    const std::vector<const FinishedPicture*>& pictures) {
     std::vector<std::string> paths(pictures.size());
     std::vector<char> written(pictures.size(), 0);
@@ -97,7 +97,7 @@ void runRoad(Vantorix* services, const std::string& outFolder) {
         for (ProfileFrame& f : frames) encoders.emplace_back([&, services] { encodeProfile(services, picture, f); });
         for (std::thread& e : encoders) e.join();
     }
-    ThreadPool pool(threads);
+    tools::WorkerPool pool(threads);
     const SourcePixels source = spreadSourcePicture(picture, pool);
     const bool folderReady = makeFolder(outFolder);
     check(folderReady, "the output folder exists");

@@ -1,6 +1,7 @@
-// A pool of worker threads for the multi-threaded benchmarks: run(count,
-// task) runs task(0 .. count - 1) on the workers, each taking the next index
-// not yet taken, and returns when every task has finished.
+// A pool of worker threads for the host-side tools (the demo host and the
+// multi-threaded benchmarks): run(count, task) runs task(0 .. count - 1) on
+// the workers, each taking the next index not yet taken (so in index order),
+// and returns when every task has finished. One run at a time.
 #pragma once
 
 #include <atomic>
@@ -12,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-namespace vantorix::bench {
+namespace vantorix::tools {
 
 class WorkerPool {
 public:
-    explicit WorkerPool(int workers) {
-        for (int w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
+    explicit WorkerPool(unsigned workers) {
+        for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { work(); });
     }
     ~WorkerPool() {
         {
@@ -27,6 +28,8 @@ public:
         wake_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
+
+    size_t size() const { return threads_.size(); }
 
     void run(size_t count, const std::function<void(size_t)>& task) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -71,4 +74,4 @@ private:
     bool stop_ = false;
 };
 
-}  // namespace vantorix::bench
+}  // namespace vantorix::tools
