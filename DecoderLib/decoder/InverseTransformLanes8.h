@@ -82,8 +82,11 @@ VANTORIX_INLINE Sample* rowAt(Sample* out, int32_t strideBytes, int r) {
 
 VANTORIX_INLINE void store8(void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 VANTORIX_INLINE void storeLow4(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+// The high 8 bytes as one integer store (pextrq to memory): p need not be
+// aligned, and no double is stored through a pointer that is not.
 VANTORIX_INLINE void storeHigh4(void* p, __m128i v) {
-    _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(v));
+    const uint64_t high = uint64_t(_mm_extract_epi64(v, 1));
+    std::memcpy(p, &high, sizeof high);
 }
 
 // The vertical pass over y[0 .. H - 1] (each times columnScale[v] when

@@ -121,4 +121,33 @@ constexpr uint32_t firstAdvance(uint32_t width) {
     return width % Block == 0 ? Block : width % Block;
 }
 
+// End of the rows [first, first + count) that lie inside an image of
+// `height` rows: first + count, cut back to height (and never below first).
+constexpr uint32_t rowsEndInImage(uint32_t first, uint32_t count, uint32_t height) {
+    const uint64_t end = uint64_t(first) + count;
+    return first >= height ? first : end < height ? uint32_t(end) : height;
+}
+
+// Whether columns [first, first + count) of a plane lie inside its rows of
+// `pitch` samples.
+constexpr bool columnsFitPitch(int64_t first, int64_t count, uint32_t pitch) {
+    return first >= 0 && count >= 0 && first + count <= int64_t(pitch);
+}
+
+// Whether every sample a walk may touch, rows firstRow … lastRow and columns
+// firstColumn … lastColumn of a plane of `pitch` samples, has its row, its
+// column and its index row × pitch + column inside the signed 32-bit range
+// the reconstruction kernels and the walks form them in.
+constexpr bool indicesFit32(int64_t firstRow, int64_t lastRow, int64_t firstColumn, int64_t lastColumn,
+                            int64_t pitch) {
+    constexpr int64_t lo = INT32_MIN, hi = INT32_MAX;
+    return pitch >= 0 && pitch <= hi && firstRow >= lo && lastRow <= hi && firstColumn >= lo && lastColumn <= hi &&
+           firstRow * pitch + firstColumn >= lo && lastRow * pitch + lastColumn <= hi;
+}
+
+// Pitch of the per-cell C planes of the luma-ratio families, formed in 64 bits.
+constexpr int64_t chromaPitchOf(const PlaneGeometry& chroma) {
+    return int64_t(chroma.activeWidth) + 2 * int64_t(chroma.originX);
+}
+
 }  // namespace vantorix::pipelines

@@ -67,11 +67,15 @@ void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Fi
 // rectangle. The float families apply the knee curve in the resampler when
 // chromaLayout is FullResolution and KneeCurveOnPlanes is set (other layouts:
 // planes rebuilt by the family's band function, which applied it already);
-// Guided never does. Writes nothing when the width is below 16 (the first
-// strip is always written whole).
+// Guided never does. The calls it refuses (writing and reading nothing) are
+// listed at OutputPipeline.
 template <PipelineFamily Family, int Slot, class Finisher>
 void desqueezeBand(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
-    if (args.sourceRect->width < 16) return;
+    const SourceRect& rect = *args.sourceRect;
+    // The first strip is written whole, and every strip lies in the planes'
+    // rows.
+    if (rect.width < 16 || !columnsFitPitch(rect.x, rect.width, args.stride)) return;
+    if (uint64_t(rect.y) + rect.height > INT32_MAX) return;  // rows are signed 32-bit
     constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
     if constexpr (Family != PipelineFamily::Guided) {
         if (args.state->chromaLayout == ChromaLayout::FullResolution && frame.kneeOnPlanes()) {

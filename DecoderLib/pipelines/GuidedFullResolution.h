@@ -25,7 +25,8 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
     const size_t chromaPitch = args.stride / d;
     const uint32_t advance0 = firstAdvance<32>(rect.width);
     const uint32_t columnEnd = rect.x + rect.width;
-    const uint32_t rowEnd = rect.y + args.bandStart + args.bandRows;
+    // Source rows of the band's output rows that lie inside the image.
+    const uint32_t rowEnd = rect.y + rowsEndInImage(args.bandStart, args.bandRows, rect.height);
     alignas(32) int16_t c1Chunk[32];
     alignas(32) int16_t c2Chunk[32];
     for (uint32_t s = rect.y + args.bandStart; s < rowEnd; ++s) {
@@ -55,21 +56,26 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
 }  // namespace detail
 
 // Converts source rows sourceRect.y + bandStart + i, 0 ≤ i < bandRows, into
-// output rows bandStart + i. chromaLayout 0: C1 and C2 at Y's geometry;
-// any other value: one C1 and one C2 sample per 2x2 cell, planes of pitch
-// stride / 2, rebuilt with cellPhase and the 16-bit form of lumaFloor. No
-// knee curve is applied in the plane domain. Writes nothing when the width
-// is below 32 (the first chunk is always written whole) or, with per-cell
-// chroma, when cellPhase is above 3 (the reconstruction has no siting for it).
+// output rows bandStart + i, those below sourceRect.height only. chromaLayout
+// 0: C1 and C2 at Y's geometry; any other value: one C1 and one C2 sample per
+// 2x2 cell, planes of pitch stride / 2, rebuilt with cellPhase and the 16-bit
+// form of lumaFloor. No knee curve is applied in the plane domain. The calls
+// it refuses (writing and reading nothing) are listed at OutputPipeline.
 template <int Slot, class Finisher>
 void guidedFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;
-    if (args.sourceRect->width < 32) return;
+    const SourceRect& rect = *args.sourceRect;
+    // The first chunk is always written whole, and every chunk lies in the
+    // plane's rows.
+    if (rect.width < 32 || !columnsFitPitch(rect.x, rect.width, args.stride)) return;
+    if (uint64_t(rect.y) + rect.height > INT32_MAX) return;  // rows are signed 32-bit
     constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
     if (state.chromaLayout == ChromaLayout::FullResolution) {
         detail::guidedRows<bpp, false>(frame, args, finish);
     } else {
-        if (static_cast<uint32_t>(state.cellPhase) > 3) return;
+        // Chunks start on a cell's left column, and the reconstruction has a
+        // siting for phases 0 … 3 only.
+        if (static_cast<uint32_t>(state.cellPhase) > 3 || rect.x % 2 != 0 || rect.width % 2 != 0) return;
         detail::guidedRows<bpp, true>(frame, args, finish);
     }
 }

@@ -35,8 +35,9 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
     const int32_t stride = args.stride;
     const int32_t activeWidth = luma.activeWidth;
     const int32_t advance0 = int32_t(firstAdvance<16>(rect.width));
-    // Per-cell values; the steps are not 0 here.
-    const int32_t chromaPitch = chroma.activeWidth + 2 * chroma.originX;
+    // Per-cell values (checked by the caller); the full-resolution path reads
+    // no chroma geometry or steps.
+    const int32_t chromaPitch = PerCell ? int32_t(chromaPitchOf(chroma)) : 0;
     const int32_t stepX = PerCell ? state.chromaStepX : 1;
     const int32_t stepY = PerCell ? state.chromaStepY : 1;
     const int32_t chromaStep = 16 / stepX;
@@ -47,12 +48,16 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
     const simd::Float8 floor = simd::broadcast<simd::Float8>(state.lumaFloor);
     const KneeCurveParams& curve = frame.curve();
 
-    const uint32_t end = uint32_t(args.bandStart) + args.bandRows;
+    // Row pairs that start inside the image; the lower row of a pair is left
+    // out where it lies below the image (the last pair of an odd height).
+    const uint32_t height = rect.height;
+    const uint32_t end = rowsEndInImage(args.bandStart, args.bandRows, height);
     for (uint32_t r = args.bandStart; r < end; r += 2) {
+        const bool lowerInside = r + 1 < height;
         uint8_t* const upperRow = frame.row(r);
-        uint8_t* const lowerRow = frame.row(r + 1);
+        uint8_t* const lowerRow = lowerInside ? frame.row(r + 1) : nullptr;
         const int32_t yRow = luma.originY + int32_t(r);
-        const int32_t cRow = chroma.originY + int32_t(r) / stepY;
+        const int32_t cRow = PerCell ? chroma.originY + int32_t(r) / stepY : 0;
         int32_t c = 0, cColumn = chroma.originX;
         for (int32_t k = 0; k == 0 || c < activeWidth; ++k) {
             PixelBlock upper[2], lower[2];
@@ -69,26 +74,31 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
                 spreadCellBlock(block, upper, lower);
             } else {
                 const ptrdiff_t i = lumaIndex(yRow, stride, luma.originX + c);
+                // A lower row below the image is neither read nor written.
                 if constexpr (Curve) {
                     loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i,
                                         &curve);
-                    loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
-                                        args.c2Plane + i + stride, &curve);
+                    if (lowerInside)
+                        loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride,
+                                            args.c1Plane + i + stride, args.c2Plane + i + stride, &curve);
                 } else {
                     loadPlaneBlock(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i);
-                    loadPlaneBlock(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
-                                   args.c2Plane + i + stride);
+                    if (lowerInside)
+                        loadPlaneBlock(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
+                                       args.c2Plane + i + stride);
                 }
             }
             const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
             finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
-            finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
+            if (lowerInside) finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
+            // The C column is walked on the per-cell path only: the full-
+            // resolution path reads no chroma geometry.
             if (k == 0) {
                 c = advance0;
-                cColumn = chroma.originX + chromaSecond;
+                if constexpr (PerCell) cColumn = chroma.originX + chromaSecond;
             } else {
                 c += 16;
-                cColumn += chromaStep;
+                if constexpr (PerCell) cColumn += chromaStep;
             }
         }
     }
@@ -97,17 +107,28 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
 }  // namespace detail
 
 // Converts the row pairs (r, r + 1), r = bandStart, bandStart + 2, … below
-// bandStart + bandRows, of the output image: output pixel (c, r) from Y
-// sample (lumaGeometry.originX + c, lumaGeometry.originY + r). chromaLayout 0:
-// C1 and C2 at Y's index. Any other value: per-cell planes rebuilt by the
-// luma-ratio reconstruction, C rows chromaGeometry.originY + r / chromaStepY,
-// C columns from chromaGeometry.originX. KneeCurveOnPlanes picks the curve
-// loaders and kernel. Writes nothing when sourceRect.width is below 16, or,
-// with per-cell chroma, when chromaStepX or chromaStepY is 0.
+// bandStart + bandRows, of the output image, the rows below sourceRect.height
+// left out: output pixel (c, r) from Y sample (lumaGeometry.originX + c,
+// lumaGeometry.originY + r). chromaLayout 0: C1 and C2 at Y's index. Any
+// other value: per-cell planes rebuilt by the luma-ratio reconstruction, C
+// rows chromaGeometry.originY + r / chromaStepY, C columns from
+// chromaGeometry.originX. KneeCurveOnPlanes picks the curve loaders and
+// kernel. The calls it refuses (writing and reading nothing) are listed at
+// OutputPipeline.
 template <int Slot, class Finisher>
 void lumaRatioFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;
-    if (args.sourceRect->width < 16) return;
+    const SourceRect& rect = *args.sourceRect;
+    const PlaneGeometry& luma = state.lumaGeometry;
+    // The first chunk is written whole, the walk (bounded by the active
+    // width) stays inside the output row, and the active area inside Y's rows.
+    if (rect.width < 16 || luma.activeWidth > int64_t(rect.width)) return;
+    if (luma.originY < 0 || !columnsFitPitch(luma.originX, luma.activeWidth, args.stride)) return;
+    // Rows from one above to two below the image (the per-cell reads).
+    const int64_t height = rect.height;
+    if (!indicesFit32(int64_t(luma.originY) - 1, luma.originY + height + 1, int64_t(luma.originX) - 1,
+                      luma.originX + int64_t(rect.width) + 1, args.stride))
+        return;
     constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
     const bool curve = frame.kneeOnPlanes();
     if (state.chromaLayout == ChromaLayout::FullResolution) {
@@ -117,7 +138,14 @@ void lumaRatioFullResolution(const BandFrame& frame, const BandArguments& args, 
             detail::lumaRatioRows<bpp, false, false>(frame, args, finish);
         return;
     }
-    if (state.chromaStepX == 0 || state.chromaStepY == 0) return;
+    // Per cell: chroma steps and origins that keep the walk inside the C
+    // planes, and chunks and row pairs that start on a cell.
+    const PlaneGeometry& chroma = state.chromaGeometry;
+    if (state.chromaStepX < 1 || state.chromaStepY < 1 || chroma.originX < 0 || chroma.originY < 0) return;
+    if (rect.width % 2 != 0 || args.bandStart % 2 != 0) return;
+    if (!indicesFit32(int64_t(chroma.originY) - 1, chroma.originY + height + 1, int64_t(chroma.originX) - 1,
+                      chroma.originX + int64_t(rect.width) + 16, chromaPitchOf(chroma)))
+        return;
     if (curve)
         detail::lumaRatioRows<bpp, true, true>(frame, args, finish);
     else

@@ -57,7 +57,7 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
     const PlaneGeometry& luma = state.lumaGeometry;
     const PlaneGeometry& chroma = state.chromaGeometry;
     const int32_t stride = args.stride;
-    const int32_t chromaPitch = chroma.activeWidth + 2 * chroma.originX;
+    const int32_t chromaPitch = int32_t(chromaPitchOf(chroma));
     const int32_t lastStart = luma.activeWidth - 16;
     const int32_t width0 = int32_t(firstAdvance<16>(rect.width));  // the first width f; the first advance is f − 1
     const int32_t chromaStep = 16 / state.chromaStepX;
@@ -83,6 +83,8 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
 
     uint32_t end = uint32_t(args.bandStart) + args.bandRows;
     if (end == rect.height) end += 2;  // one step more for the image's last row
+    // No step below the image's end: r = height writes only the last row.
+    if (uint64_t(end) > uint64_t(rect.height) + 2) end = rect.height + 2;
     if (args.bandStart >= end) return;
     for (int32_t r = args.bandStart; r < int32_t(end); r += 2) {
         // Output rows r − 1 (left out at r = 0) and r (left out at r = H).
@@ -124,21 +126,36 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
 }  // namespace detail
 
 // Converts the band one row behind: steps r = bandStart, bandStart + 2, …
-// below bandStart + bandRows (two more at the image's end), step r writing
-// output rows r − 1 and r (never −1 or sourceRect.height), output pixel
-// (x, y) being the weighted reconstruction at Y sample (lumaGeometry.originX
-// + x, lumaGeometry.originY + y). chromaLayout is not read: C1 and C2 are
-// always per-cell planes of pitch chromaGeometry.activeWidth + 2 ×
-// chromaGeometry.originX. KneeCurveOnPlanes picks the curve kernel. Writes
-// nothing when sourceRect.width is 16 or less or odd (the walk would write
-// past the row or start a chunk inside a cell), or when chromaStepX or
-// chromaStepY is 0.
+// below bandStart + bandRows (two more at the image's end), none past
+// sourceRect.height, step r writing output rows r − 1 and r (never −1 or
+// sourceRect.height), output pixel (x, y) being the weighted reconstruction
+// at Y sample (lumaGeometry.originX + x, lumaGeometry.originY + y).
+// chromaLayout is not read: C1 and C2 are always per-cell planes of pitch
+// chromaGeometry.activeWidth + 2 × chromaGeometry.originX. KneeCurveOnPlanes
+// picks the curve kernel. The calls it refuses (writing and reading nothing)
+// are listed at OutputPipeline.
 template <int Slot, class Finisher>
 void weightedFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;
-    const uint32_t width = args.sourceRect->width;
-    if (width <= 16 || width % 2 != 0) return;
-    if (state.chromaStepX == 0 || state.chromaStepY == 0) return;
+    const SourceRect& rect = *args.sourceRect;
+    const PlaneGeometry& luma = state.lumaGeometry;
+    const PlaneGeometry& chroma = state.chromaGeometry;
+    // Chunks on the cell grid and inside the output row (the walk follows
+    // the active width, the first chunk the rectangle's width), row steps on
+    // the cell rows, chroma steps and origins that keep the walk inside the
+    // planes, and the active area inside Y's rows.
+    if (rect.width <= 16 || rect.width % 2 != 0 || luma.activeWidth > int64_t(rect.width)) return;
+    if (rect.height % 2 != 0 || args.bandStart % 2 != 0 || args.bandRows % 2 != 0) return;
+    if (state.chromaStepX < 1 || state.chromaStepY < 1 || chroma.originX < 0 || chroma.originY < 0) return;
+    if (luma.originY < 0 || !columnsFitPitch(luma.originX, luma.activeWidth, args.stride)) return;
+    // Y from two rows and columns before the image to two after, C from one
+    // cell before to the last chunk's reads.
+    const int64_t height = rect.height, width = rect.width;
+    if (!indicesFit32(int64_t(luma.originY) - 2, luma.originY + height + 1, int64_t(luma.originX) - 2,
+                      luma.originX + width + 1, args.stride) ||
+        !indicesFit32(int64_t(chroma.originY) - 1, chroma.originY + height + 1, int64_t(chroma.originX) - 1,
+                      chroma.originX + width + 16, chromaPitchOf(chroma)))
+        return;
     constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
     if (frame.kneeOnPlanes())
         detail::weightedRows<bpp, true>(frame, args, finish);

@@ -104,13 +104,17 @@ void reconstructBandWeighted(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, con
     // of the kernels (the read extents hold for chroma steps of 2 only), and
     // an active area inside the rows, so that every margin column the band
     // writes lies in its row or is skipped at the row's ends.
+    // The planes hold the active area with originY border rows above and
+    // below it; a band's rows stay inside them.
+    const int64_t planeRows = 2 * int64_t(area.originY) + area.activeHeight;
     const bool withinLimits = width % 2 == 0 && area.activeWidth % 2 == 0 && area.activeWidth >= 14 &&
                               area.originX >= 0 && int64_t(area.originX) + area.activeWidth <= width &&
                               area.originY >= 0 && firstRow % 2 == 0 && rowCount % 2 == 0 &&
-                              state->chromaStepX == 2 && state->chromaStepY == 2;
+                              int64_t(firstRow) + rowCount <= planeRows && state->chromaStepX == 2 &&
+                              state->chromaStepY == 2;
     assert(withinLimits &&
            "weighted band: width and activeWidth even, activeWidth + 2 at least 16, the active area inside the "
-           "rows, firstRow and rowCount even, chroma steps 2");
+           "rows, firstRow and rowCount even, the band inside the planes' rows, chroma steps 2");
     if (!withinLimits) return;
     if (state->flags & KneeCurveOnPlanes)
         weightedBand<true>(yOut, c1Out, c2Out, yPlane, c1Plane, c2Plane, *state, width, firstRow, rowCount);

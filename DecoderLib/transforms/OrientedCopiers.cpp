@@ -58,8 +58,9 @@ void copyRows(int64_t first, int64_t end, const uint8_t* src, uint8_t* dst, uint
 // One image or plane with pixels of `bytes` bytes; 0 bytes writes nothing.
 void copyImage(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height,
                KestRotation rotation, KestFlip flip, uint32_t bytes) {
-    if (rowCount <= 0 || width <= 0 || bytes == 0) return;
-    const int64_t first = firstRow, end = int64_t(firstRow) + rowCount;
+    const BandRows band = bandInImage(firstRow, rowCount, height);
+    if (band.empty() || width <= 0 || bytes == 0) return;
+    const int64_t first = band.first, end = band.end;
     const uint32_t w = uint32_t(width), h = uint32_t(height);
     switch (bytes) {
     case 2: copyRows<2>(first, end, src, dst, w, h, rotation, flip, bytes); break;

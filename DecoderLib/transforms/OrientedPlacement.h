@@ -38,6 +38,20 @@ namespace vantorix::transforms {
 // value & -alignment.
 constexpr uint32_t alignDown(uint32_t value, uint32_t alignment) { return value & (0u - alignment); }
 
+// The source rows [first, end) of a band [firstRow, firstRow + rowCount)
+// that lie inside an image of `height` rows: the copies never read or write
+// a row outside 0 … height − 1.
+struct BandRows {
+    int64_t first, end;
+    constexpr bool empty() const { return end <= first; }
+};
+
+constexpr BandRows bandInImage(int firstRow, int rowCount, int height) {
+    const int64_t first = firstRow < 0 ? 0 : firstRow;
+    const int64_t end = int64_t(firstRow) + rowCount;
+    return {first, end < height ? end : int64_t(height)};
+}
+
 namespace detail {
 
 // The request as the general copiers read it: values above 3 fall back to

@@ -7,8 +7,8 @@
 // width x height image of 4-byte pixels. src and dst are row 0 of the whole
 // source and destination images (not of the band), tightly packed, of the
 // same byte size (width * height * 4) and not overlapping; byte offsets are
-// formed in 64 bits. The caller keeps 0 <= firstRow <= firstRow + rowCount
-// <= height; rowCount <= 0 or width <= 0 copies nothing. Any width and
+// formed in 64 bits. Rows of the band outside 0 … height − 1 are left out
+// (bandInImage); rowCount <= 0 or width <= 0 copies nothing. Any width and
 // height of at least 1 is served. A call writes exactly the destination
 // pixels of its own source rows, each once, and reads only those rows, so
 // bands of disjoint rows may run concurrently into one destination. No
@@ -42,7 +42,7 @@ void rotate270Pixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* d
 void rotate180Pixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height);
 
 // Mirror: source (x, y) to destination (width-1-x, y). Blocks as
-// rotate180Pixel32. height is not read.
+// rotate180Pixel32.
 void mirrorPixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height);
 
 }  // namespace vantorix::transforms

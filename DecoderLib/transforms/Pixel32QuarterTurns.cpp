@@ -47,15 +47,16 @@ VANTORIX_INLINE void transposeBlock(const uint8_t* s, int64_t srcStep, uint8_t* 
 // W-1-x, column y. Destination rows are H pixels long.
 template <bool kClockwise>
 void quarterTurn(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height) {
-    if (rowCount <= 0 || width <= 0) return;
+    const BandRows band = bandInImage(firstRow, rowCount, height);
+    if (band.empty() || width <= 0) return;
     const int64_t w = width, h = height;
     const int64_t srcRow = w * kPixelBytes, dstRow = h * kPixelBytes;
     const auto at = [&](int64_t x, int64_t y) {
         return kClockwise ? x * dstRow + (h - 1 - y) * kPixelBytes : (w - 1 - x) * dstRow + y * kPixelBytes;
     };
     const int64_t blockColumns = alignDown(uint32_t(width), 8);
-    const int64_t first = firstRow, end = first + rowCount;
-    const int64_t groupEnd = first + alignDown(uint32_t(rowCount), 8);
+    const int64_t first = band.first, end = band.end;
+    const int64_t groupEnd = first + alignDown(uint32_t(end - first), 8);
     int64_t y = first;
     for (; y < groupEnd; y += 8) {
         const uint8_t* rows = src + y * srcRow;

@@ -30,13 +30,13 @@ VANTORIX_INLINE void reverseBlock(const uint8_t* s, uint8_t* d, Int256 reversed)
 // (mirror).
 template <bool kHalfTurn>
 void reverseRows(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height) {
-    if (rowCount <= 0 || width <= 0) return;
+    const BandRows band = bandInImage(firstRow, rowCount, height);
+    if (band.empty() || width <= 0) return;
     const int64_t w = width;
     const int64_t rowBytes = w * kPixelBytes;
     const int64_t blockEnd = alignDown(uint32_t(width), uint32_t(kBlockPixels));
     const Int256 reversed = setLanes32(7, 6, 5, 4, 3, 2, 1, 0);
-    const int64_t end = int64_t(firstRow) + rowCount;
-    for (int64_t y = firstRow; y < end; ++y) {
+    for (int64_t y = band.first; y < band.end; ++y) {
         const uint8_t* s = src + y * rowBytes;
         uint8_t* d = dst + (kHalfTurn ? int64_t(height) - 1 - y : y) * rowBytes;
         if (w < kBlockPixels) {
@@ -59,8 +59,8 @@ void rotate180Pixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* d
     reverseRows<true>(firstRow, rowCount, src, dst, width, height);
 }
 
-void mirrorPixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int /*height*/) {
-    reverseRows<false>(firstRow, rowCount, src, dst, width, 0);
+void mirrorPixel32(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height) {
+    reverseRows<false>(firstRow, rowCount, src, dst, width, height);
 }
 
 }  // namespace vantorix::transforms

@@ -82,8 +82,8 @@ Frame randomFrame(std::mt19937_64& random, CodingProfile profile, int scale, int
 constexpr uint8_t kSentinelByte = 0xa5;
 constexpr size_t kPad = 32, kPadRows = 2;
 
-std::unique_ptr<test::PaddedOutput> padded(size_t rows, size_t rowBytes) {
-    return std::make_unique<test::PaddedOutput>(rows, rowBytes, kSentinelByte, kPad, kPadRows);
+std::unique_ptr<test::PaddedOutput> padded(size_t rows, size_t rowBytes, size_t pad = kPad) {
+    return std::make_unique<test::PaddedOutput>(rows, rowBytes, kSentinelByte, pad, kPadRows);
 }
 
 // An output of the same shape as `shape` holding `image` (rows of rowBytes
@@ -107,10 +107,13 @@ struct Outputs {
     std::unique_ptr<test::PaddedOutput> y, c1, c2, coefficients, sideInfo;
     int pitch;
 
-    Outputs(const MemberSpec& spec, int perRow, int rows, int sideInfoBytes)
-        : y(padded(size_t(rows * spec.lumaRows), 2 * size_t(perRow * 2 * spec.lumaWidth))),
-          c1(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth))),
-          c2(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth))),
+    // pad: sentinel bytes left and right of every plane row (even), which
+    // also sets where the planes' rows start relative to 8- and 16-byte
+    // boundaries.
+    Outputs(const MemberSpec& spec, int perRow, int rows, int sideInfoBytes, size_t pad = kPad)
+        : y(padded(size_t(rows * spec.lumaRows), 2 * size_t(perRow * 2 * spec.lumaWidth), pad)),
+          c1(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth), pad)),
+          c2(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth), pad)),
           coefficients(padded(1, 2 * size_t(perRow + 1) * rows * spec.slotEntries())),
           sideInfo(padded(1, size_t(perRow + 1) * rows * sideInfoBytes)),
           pitch(perRow + 1) {}
@@ -215,7 +218,10 @@ TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
         const CodedJob coded = randomCodedJob(random, c.profile, perRow, rows, sideBits);
         const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8, uint8_t(random()));
         const int column = (sideBits + 7) / 8;
-        Outputs out(spec, perRow, rows, column);
+        // Pads of 32 to 38 bytes: plane rows start at every even address
+        // modulo 8 over the rounds, so that no store may count on more than
+        // the samples' own 2-byte alignment (the sanitizer build checks).
+        Outputs out(spec, perRow, rows, column, kPad + 2 * size_t(round % 4));
         const NoiseState seed = {random(), random()};
         DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, c.pixels);
         const DecodeJob before = job;

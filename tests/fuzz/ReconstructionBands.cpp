@@ -68,7 +68,8 @@ bool withinLimits(ReconstructionMethod method, const ProcessingState& s, int32_t
         case LumaRatio: return width % 2 == 0 && width >= 16 && pairs && steps;
         case WeightedLumaRatio:
             return width % 2 == 0 && g.activeWidth % 2 == 0 && g.activeWidth >= 14 && g.originX >= 0 &&
-                   int64_t(g.originX) + g.activeWidth <= width && g.originY >= 0 && pairs && steps;
+                   int64_t(g.originX) + g.activeWidth <= width && g.originY >= 0 && pairs && steps &&
+                   int64_t(firstRow) + rowCount <= 2 * int64_t(g.originY) + g.activeHeight;
         default: return false;
     }
 }
@@ -165,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g.activeWidth = (beyond & 1) ? extreme(h[11]) : (beyond & 2) ? signedByte(h[11]) : 14 + 2 * (h[11] % 64);
     g.originX = (beyond & 4) ? extreme(h[12]) : (beyond & 8) ? signedByte(h[12]) : h[12] % 24;
     g.originY = (beyond & 16) ? extreme(h[13]) : (beyond & 32) ? signedByte(h[13]) : h[13] % 12;
+    // Heights from none to past the band, so that bands fall on either side
+    // of the planes' last row (2 · oy + ah).
     g.activeHeight = (beyond & 64) ? extreme(h[14]) : h[14] % 48;
     state->chromaGeometry.originX = signedByte(h[15]) % 64;
     if ((h[16] & 1) && !(beyond & (16 | 64))) {

@@ -104,6 +104,9 @@ TEST(ReconstructionBandLimitsDeathTest, BandsBelowTheLimitsAreRefused) {
         {"weighted, odd width", WeightedLumaRatio, 33, 2, 4, kNoChange},
         {"weighted, odd first row", WeightedLumaRatio, 32, 3, 4, kNoChange},
         {"weighted, odd row count", WeightedLumaRatio, 32, 2, 3, kNoChange},
+        // The planes hold 2 · oy + ah = 10 rows.
+        {"weighted, band 2 rows past the planes' rows", WeightedLumaRatio, 32, 2, 10, kNoChange},
+        {"weighted, band far past the planes' rows", WeightedLumaRatio, 32, 8, 60000, kNoChange},
     };
     std::mt19937 rng(1);
     for (const LimitCase& c : cases) expectRefused(c, rng);

@@ -179,7 +179,10 @@ TEST(ReconstructionBandWeighted, LastBandOfTheAreaWritesTheMarginRowBelow) {
     struct Band {
         int32_t first, count, rowFirst, rowLast;
     };
-    const Band bands[] = {{2, 4, 1, 4}, {6, 4, 5, 8}, {10, 4, 9, 14}, {6, 0, 0, -1}, {12, 2, 11, 14}};
+    // The planes hold 2 · oy + ah = 16 rows: a band may end there (not being
+    // the area's last, it takes no extra step); one past them is refused
+    // (ReconstructionBandLimitsTest).
+    const Band bands[] = {{2, 4, 1, 4}, {6, 4, 5, 8}, {10, 4, 9, 14}, {6, 0, 0, -1}, {12, 2, 11, 14}, {10, 6, 9, 14}};
     for (const Band& b : bands) {
         SCOPED_TRACE(testing::Message() << "band " << b.first << " + " << b.count);
         const auto mask =

@@ -4,6 +4,8 @@
 // byte untouched).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -111,6 +113,53 @@ TEST(OrientedCopyEdgeCases, Table) {
                     EXPECT_EQ(written, column >= c.firstColumn && column <= c.lastColumn)
                         << "destination row " << row << ", column " << column;
                 }
+        }
+    }
+}
+
+
+// A band that reaches outside rows 0 … height − 1 copies exactly the rows it
+// has inside them and writes nothing else: the 4-byte-pixel kernels (the
+// mirror reads the height for this too) and the general copiers alike.
+TEST(OrientedCopyEdgeCases, BandsOutsideTheImageCopyOnlyItsRows) {
+    struct Request {
+        ResourceFormat format;
+        uint32_t rotation, flip;
+        Transform transform;
+    };
+    const Request requests[] = {
+        {kRgba, 1, 0, Transform::QuarterClockwise},      {kBgra, 3, 0, Transform::QuarterCounterClockwise},
+        {kRgba, 2, 0, Transform::HalfTurn},              {kBgra, 0, 1, Transform::Mirror},
+        {ResourceFormat::RgbU16, 0, 2, Transform::VerticalFlip}, {ResourceFormat::RgbaF32, 2, 0, Transform::HalfTurn},
+        {ResourceFormat::RgbF32Planar, 1, 0, Transform::QuarterClockwise},
+        {ResourceFormat::RgbaU16, 0, 0, Transform::Copy},
+    };
+    struct Band {
+        int firstRow, rowCount;
+    };
+    constexpr int kWidth = 37, kHeight = 11;
+    const Band bands[] = {{6, 5}, {6, 6}, {8, 100}, {11, 4}, {12, 1}, {-3, 6}, {-10, 5},
+                          {0, INT_MAX}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MAX}};
+    std::mt19937 rng(102);
+    for (const Request& q : requests) {
+        const OrientedCopy copy = makeOrientedCopy(q.format, test::orientation(q.rotation, q.flip));
+        ASSERT_TRUE(copy);
+        test::FormatLayout layout{};
+        for (const test::FormatLayout& l : test::formatLayouts())
+            if (l.format == q.format) layout = l;
+        const size_t bytes = test::imageBytes(layout, kWidth, kHeight);
+        for (const Band& b : bands) {
+            SCOPED_TRACE(testing::Message() << layout.name << " rotation " << q.rotation << " flip " << q.flip
+                                            << ", rows " << b.firstRow << " + " << b.rowCount);
+            const test::SourceImage src(bytes, rng);
+            test::PaddedOutput actual = test::makeDestination(bytes), expected = test::makeDestination(bytes);
+            copy(b.firstRow, b.rowCount, src.data(), actual.data(), kWidth, kHeight);
+            const int64_t first = std::max<int64_t>(b.firstRow, 0);
+            const int64_t end = std::min<int64_t>(int64_t(b.firstRow) + b.rowCount, kHeight);
+            if (first < end)
+                test::referenceCopy(layout, q.transform, int(first), int(end - first), src.data(), expected.data(),
+                                    kWidth, kHeight);
+            EXPECT_TRUE(test::samePaddedOutput(actual, expected, layout.unitBytes));
         }
     }
 }

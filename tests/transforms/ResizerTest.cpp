@@ -2,6 +2,7 @@
 // direct calls of the same library on the same planes with the same settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -291,6 +292,31 @@ TEST_F(ResizerTest, SidesBeyondTheLibrarysRangeThrowBadAlloc) {
             SCOPED_TRACE(sizeName(c.src) + " -> " + sizeName(c.dst));
             EXPECT_THROW(services()->createResizer(pixels, c.src, pixels, c.dst, format, 2), std::bad_alloc);
         }
+    }
+}
+
+// The largest side the library takes, 2^24 pixels, as a source width and as
+// a destination height: the resizer is made, and its jobs keep a flat colour
+// (to within the library's float sums over millions of taps when it shrinks
+// a side by a factor of millions). One pixel more is refused (above).
+TEST_F(ResizerTest, SidesOfExactly2To24AreTaken) {
+    constexpr uint32_t kLargest = 1u << 24;
+    const struct {
+        Size src, dst;
+        int tolerance;
+    } cases[] = {{{kLargest, 1}, {3, 1}, 8}, {{1, 3}, {1, kLargest}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sizeName(c.src) + " -> " + sizeName(c.dst));
+        const uint8_t colour[4] = {12, 200, 77, 255};
+        std::vector<uint8_t> src(size_t(c.src.width) * c.src.height * 4), dst(size_t(c.dst.width) * c.dst.height * 4);
+        for (size_t i = 0; i < src.size(); ++i) src[i] = colour[i % 4];
+        std::unique_ptr<Resizer> resizer;
+        ASSERT_NO_THROW(resizer = services()->createResizer(src.data(), c.src, dst.data(), c.dst,
+                                                            ResourceFormat::RgbaU8, 1));
+        for (ResizeJob job = resizer->getNext(); job; job = resizer->getNext()) job();
+        size_t wrong = 0;
+        for (size_t i = 0; i < dst.size(); ++i) wrong += std::abs(int(dst[i]) - int(colour[i % 4])) > c.tolerance;
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -92,35 +92,48 @@ struct SourceRect {
 // memory row H − 1 − r. stride: row pitch of Y in samples. lut3d (lut3dSize^3
 // RGB float nodes) is read only when state->flags has ApplyLut3D.
 //
-// Which rows a band writes, and what the host keeps to:
+// Paths, and which rows a band writes (never one at H or beyond; bandRows 0
+// writes nothing but where the WeightedLumaRatio path says otherwise):
 // - Guided (class 0), no de-squeeze: output rows bandStart … bandStart +
-//   bandRows − 1 from source rows sourceRect.y + bandStart + i. width ≥ 32.
+//   bandRows − 1 from source rows sourceRect.y + bandStart + i.
 //   chromaLayout 0: C planes at Y's geometry; any other value: one C sample
-//   per 2x2 cell, pitch stride / 2, x and width even, cellPhase 0..3, with Y
-//   one row and column around every band row and C one cell around. No knee
-//   curve is applied in the plane domain, also with KneeCurveOnPlanes.
+//   per 2x2 cell, pitch stride / 2, with Y one row and column around every
+//   band row and C one cell around. No knee curve is applied in the plane
+//   domain, also with KneeCurveOnPlanes.
 // - LumaRatio (class ≠ 0, variant 0), no de-squeeze: row pairs r, r + 1 from
-//   r = bandStart in steps of 2 below bandStart + bandRows (bandRows even);
-//   positions from lumaGeometry / chromaGeometry; width = lumaGeometry.
-//   activeWidth ≥ 16. chromaLayout 0: C at Y's index; other values: per-cell
-//   C planes of pitch chromaGeometry.activeWidth + 2 × originX, steps
-//   chromaStepX / chromaStepY not 0, planes with borders for the
-//   reconstruction's reads.
+//   r = bandStart in steps of 2 below bandStart + bandRows (bandRows even, so
+//   that bands write disjoint rows); the lower row of the last pair of an
+//   odd-height image is left out. Positions from lumaGeometry /
+//   chromaGeometry. chromaLayout 0: C at Y's index; other values: per-cell C
+//   planes of pitch chromaGeometry.activeWidth + 2 × originX, with borders
+//   for the reconstruction's reads.
 // - WeightedLumaRatio (the other classes and variants), no de-squeeze: runs
 //   one row behind its band: [s, s + n) writes rows s − 1 … s + n − 2, and the
-//   band ending at sourceRect.height also the last row; bandStart, bandRows
-//   and the height even; width even and above 16; C always per-cell
-//   (chromaLayout is not read); Y two rows and columns of border around the
-//   image, C one cell.
+//   band ending at sourceRect.height also the last row (bandRows 0 there
+//   writes it again); C always per-cell (chromaLayout is not read); Y two
+//   rows and columns of border around the image, C one cell.
 // - De-squeeze (any family): all three planes at Y's resolution and pitch;
 //   bands start at multiples of den and all but the last span a multiple of
 //   den rows; group k of den source rows from sourceRect.y + bandStart writes
 //   num output rows from bandStart / den × num + k × num; only the rectangle
-//   is read; width ≥ 16.
-// A call whose width is below what its path needs, with a chroma step of 0
-// where its path divides by it, or (Guided, per-cell) a cellPhase above 3
-// writes nothing. bandRows 0 writes nothing (WeightedLumaRatio: except at
-// the image's end, where it writes the last row again).
+//   is read.
+// Refused calls, which write nothing and read no plane:
+// - sourceRect.width below 32 (Guided, no de-squeeze), 16 or less or odd
+//   (WeightedLumaRatio, no de-squeeze), below 16 (every other path);
+// - Guided without de-squeeze, and every de-squeeze path: sourceRect.x +
+//   sourceRect.width above stride;
+// - LumaRatio and WeightedLumaRatio without de-squeeze: lumaGeometry with a
+//   negative origin, originX + activeWidth above stride, or activeWidth above
+//   sourceRect.width;
+// - per-cell chroma: for Guided a cellPhase above 3 or an odd sourceRect.x or
+//   width; for LumaRatio an odd sourceRect.width or bandStart; for LumaRatio
+//   and WeightedLumaRatio a chromaStepX or chromaStepY below 1 or a negative
+//   chromaGeometry origin;
+// - WeightedLumaRatio without de-squeeze: an odd sourceRect.height, bandStart
+//   or bandRows.
+// Not checked, the host's to keep: planes holding every row, column and
+// border the path reads, dst holding the H rows, and bands that write
+// disjoint rows when they run at once.
 using OutputPipeline = void (*)(uint8_t* dst, const ProcessingState* state, const uint16_t* yPlane,
                                 const int16_t* c1Plane, const int16_t* c2Plane,
                                 const SourceRect* sourceRect, uint16_t stride, uint16_t bandStart,
@@ -149,8 +162,11 @@ enum ReconstructionMethod : uint8_t {
 // two luma-ratio methods firstRow and rowCount even and the state's
 // chromaStepX and chromaStepY both 2; for WeightedLumaRatio the state's
 // lumaGeometry with activeWidth even and at least 14, 0 ≤ originX,
-// originX + activeWidth ≤ width and 0 ≤ originY. A band outside its limits
-// reads and writes nothing (debug builds of the module assert).
+// originX + activeWidth ≤ width and 0 ≤ originY, and the band inside the
+// planes' 2 × originY + activeHeight rows (firstRow + rowCount at most that).
+// A band outside its limits reads and writes nothing (debug builds of the
+// module assert). Guided and LumaRatio read no geometry: that their planes
+// hold the band's rows and borders is the host's to keep.
 using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out,
                                     const uint16_t* yPlane, const int16_t* c1Plane,
                                     const int16_t* c2Plane, const ProcessingState* state,
@@ -170,11 +186,11 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 // same byte size and must not overlap the source; it holds width rows of
 // height pixels for a quarter turn, transpose or anti-transpose, and height
 // rows of width pixels otherwise. Byte offsets are formed in 64 bits.
-// Bands: the caller keeps 0 <= firstRow and firstRow + rowCount <= height;
-// rowCount <= 0 (or width <= 0) copies nothing. A call reads only its own
-// source rows and writes exactly their destination pixels, so bands of
-// disjoint rows may run in any order, also concurrently on several threads,
-// into one destination. The callable keeps no state and allocates nothing
+// Bands: the rows of a band outside 0 … height − 1 are left out (neither
+// read nor written); rowCount <= 0 (or width <= 0) copies nothing. A call
+// reads only its own source rows and writes exactly their destination
+// pixels, so bands of disjoint rows may run in any order, also concurrently
+// on several threads, into one destination. The callable keeps no state and allocates nothing
 // when made, copied or called; it runs code of the module, so the host drops
 // every copy of it before unloading the module.
 // Empty: only for 'rgba' and 'bgra', whose requests go to four 4-byte-pixel
