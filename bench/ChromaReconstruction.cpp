@@ -272,7 +272,7 @@ void LumaRatioPlainScalarBaseline(benchmark::State& state) {
 
 void LumaRatioCurve(benchmark::State& state) {
     const Picture& p = picture();
-    const KneeCurveParams curve = makeKneeCurveParams(kKnee);
+    const colour::KneeCurveParams curve = colour::makeKneeCurveParams(kKnee);
     const simd::Float8 black = simd::broadcast<simd::Float8>(kBlack), floor = simd::broadcast<simd::Float8>(kFloor);
     for (auto _ : state)
         walkBlocks([&](int32_t row, int32_t column) {
@@ -302,7 +302,7 @@ void LumaRatioCurveScalarBaseline(benchmark::State& state) {
 template <bool Curve>
 void Weighted(benchmark::State& state) {
     const Picture& p = picture();
-    const KneeCurveParams curve = makeKneeCurveParams(kKnee);
+    const colour::KneeCurveParams curve = colour::makeKneeCurveParams(kKnee);
     const ChromaWeightParams w = makeChromaWeightParams(bilinearWeights());
     const simd::Float8 black = simd::broadcast<simd::Float8>(kBlack), floor = simd::broadcast<simd::Float8>(kFloor);
     for (auto _ : state)

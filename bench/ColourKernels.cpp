@@ -23,7 +23,7 @@
 #include <random>
 #include <vector>
 
-#include "finishing/ColourReference.h"
+#include "tests/finishing/ColourReference.h"
 #include "finishing/CornerTransform.h"
 #include "finishing/HighlightReconstruction.h"
 #include "finishing/Lut3D.h"
@@ -33,7 +33,7 @@ namespace {
 
 using namespace vantorix;
 using namespace vantorix::finishing;
-using reconstruction::PixelBlock;
+using colour::PixelBlock;
 using simd::Float8;
 using test::Rgb;
 
@@ -94,9 +94,9 @@ void runBlocks(benchmark::State& state, Kernel kernel) {
         for (int y = 0; y < kHeight; ++y) {
             const float* in[3] = {bandRow(0, y), bandRow(1, y), bandRow(2, y)};
             for (int x = 0; x < kWidth; x += 8) {
-                PixelBlock block;
+                colour::PixelBlock block;
                 for (int c = 0; c < 3; ++c) block.channel[c] = simd::load<Float8>(in[c] + x);
-                const PixelBlock result = kernel(block);
+                const colour::PixelBlock result = kernel(block);
                 for (int c = 0; c < 3; ++c) simd::store(out.plane[c].data() + x, result.channel[c]);
             }
             benchmark::ClobberMemory();
@@ -141,7 +141,7 @@ const SaturationBlendParams kBlend{0.5f, 0.2f, 0.3f, 0.1f, 0.8f, 0.25f};
 constexpr float kBlackOffset = 0.01f;
 
 void BM_cornerTransform(benchmark::State& s) {
-    runBlocks(s, [](const PixelBlock& b) { return cornerTransform(b, &kPrimary); });
+    runBlocks(s, [](const colour::PixelBlock& b) { return cornerTransform(b, &kPrimary); });
 }
 void BM_baselineScalarCornerTransform(benchmark::State& s) {
     runPixels(s, [](Rgb p) { return test::refCornerTransform(p, kPrimary); });
@@ -151,8 +151,8 @@ void BM_baselineScalarCornerTransform(benchmark::State& s) {
 // picture shifted by a constant, so a and b differ).
 void BM_saturationBlend(benchmark::State& s) {
     const Float8 black = simd::broadcast<Float8>(kBlackOffset);
-    runBlocks(s, [&](const PixelBlock& a) {
-        PixelBlock b;
+    runBlocks(s, [&](const colour::PixelBlock& a) {
+        colour::PixelBlock b;
         for (int c = 0; c < 3; ++c) b.channel[c] = simd::add(a.channel[c], simd::VecHalf);
         return saturationBlend(a, b, &kBlend, black);
     });
@@ -184,7 +184,7 @@ const ProcessingState& highlightState() {
 
 void BM_reconstructHighlights(benchmark::State& s) {
     const ProcessingState* state = &highlightState();
-    runBlocks(s, [=](const PixelBlock& b) { return reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], state); });
+    runBlocks(s, [=](const colour::PixelBlock& b) { return reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], state); });
 }
 void BM_baselineScalarReconstructHighlights(benchmark::State& s) {
     const ProcessingState& state = highlightState();
@@ -209,8 +209,8 @@ template <bool kLinear>
 void lookupVector(benchmark::State& s) {
     const float* table = outputTable().data();
     const Float8 scale = simd::broadcast<Float8>(kLutScale);
-    runBlocks(s, [=](const PixelBlock& b) {
-        PixelBlock out;
+    runBlocks(s, [=](const colour::PixelBlock& b) {
+        colour::PixelBlock out;
         for (int c = 0; c < 3; ++c)
             out.channel[c] = kLinear ? lookupLutLinear(b.channel[c], scale, table) : lookupLutNearest(b.channel[c], scale, table);
         return out;
@@ -256,7 +256,7 @@ const std::vector<float>& lut3d(int n) {
 void BM_applyLut3D(benchmark::State& s) {
     const int n = int(s.range(0));
     const float* table = lut3d(n).data();
-    runBlocks(s, [=](const PixelBlock& b) { return applyLut3D(b, table, n); });
+    runBlocks(s, [=](const colour::PixelBlock& b) { return applyLut3D(b, table, n); });
 }
 void BM_baselineScalarApplyLut3D(benchmark::State& s) {
     const int n = int(s.range(0));

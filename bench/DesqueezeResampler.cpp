@@ -34,8 +34,8 @@ const std::vector<Sample>& plane() {
     return samples;
 }
 
-const KneeCurveParams& curve() {
-    static const KneeCurveParams params = makeKneeCurveParams({1.0f, 0.0f, -6.1e-5f, 1.25f, -255.0f, 2048.0f, 12.5f});
+const colour::KneeCurveParams& curve() {
+    static const colour::KneeCurveParams params = colour::makeKneeCurveParams({1.0f, 0.0f, -6.1e-5f, 1.25f, -255.0f, 2048.0f, 12.5f});
     return params;
 }
 
@@ -66,7 +66,7 @@ void resamplePlane(benchmark::State& state, Fn fn) {
 template <class Filter, class Sample, bool kCurve>
 __attribute__((optimize("no-tree-vectorize"))) void scalarGroup(ResampledRows* out, const Sample* src,
                                                                 int32_t stride, int32_t row, int32_t minRow,
-                                                                int32_t maxRow, const KneeCurveParams* params) {
+                                                                int32_t maxRow, const colour::KneeCurveParams* params) {
     constexpr float lo = std::is_same_v<Sample, uint16_t> ? 0.0f : -32768.0f;
     constexpr float hi = std::is_same_v<Sample, uint16_t> ? 65535.0f : 32767.0f;
     float k[7];
@@ -105,7 +105,7 @@ __attribute__((optimize("no-tree-vectorize"))) void scalarGroup(ResampledRows* o
 
 template <class Sample, bool kCurve>
 void scalarResample(ResampledRows* out, const Sample* src, int32_t stride, int32_t row, int32_t minRow,
-                    int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* params) {
+                    int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* params) {
     using namespace desqueeze;
     switch (int(mode)) {
         case 1: return scalarGroup<Filter4to3, Sample, kCurve>(out, src, stride, row, minRow, maxRow, params);

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/PictureEncoder.h"

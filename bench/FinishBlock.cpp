@@ -31,7 +31,7 @@
 
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishContext.h"
-#include "finishing/RealisticState.h"
+#include "tests/finishing/RealisticState.h"
 #include "vantorix/ProcessingState.h"
 #include "vantorix/ResourceFormat.h"
 

@@ -9,13 +9,13 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/KneeCurve.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "colour/KneeCurve.h"
+#include "colour/PlaneBlockLoader.h"
 
 namespace {
 
 using namespace vantorix;
-using namespace vantorix::reconstruction;
+using namespace vantorix::colour;
 
 constexpr int kSamples = 4096 * 16;  // 16 rows of a 4096-wide plane
 
@@ -61,13 +61,13 @@ void setThroughput(benchmark::State& state) {
 
 template <bool kChroma>
 void formsVector(benchmark::State& state) {
-    const KneeCurveParams params = makeKneeCurveParams(kBenchCurve);
+    const colour::KneeCurveParams params = colour::makeKneeCurveParams(kBenchCurve);
     std::vector<float> out(kSamples);
     const float* in = values().data();
     for (auto _ : state) {
         for (int i = 0; i < kSamples; i += 8) {
             const simd::Float8 x = simd::load<simd::Float8>(in + i);
-            simd::store(out.data() + i, kChroma ? kneeChroma(x, params) : kneeLuma(x, params));
+            simd::store(out.data() + i, kChroma ? colour::kneeChroma(x, params) : colour::kneeLuma(x, params));
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -106,15 +106,15 @@ void BM_baselineScalarChroma(benchmark::State& s) { formsScalar<true>(s); }
 
 template <bool kCurve>
 void loaderVector(benchmark::State& state) {
-    const KneeCurveParams params = makeKneeCurveParams(kBenchCurve);
+    const colour::KneeCurveParams params = colour::makeKneeCurveParams(kBenchCurve);
     const Planes& p = planes();
     for (auto _ : state) {
         for (int i = 0; i < kSamples; i += 16) {
-            PixelBlock first8, last8;
+            colour::PixelBlock first8, last8;
             if (kCurve)
-                loadPlaneBlockCurve(&first8, &last8, &p.y[i], &p.c1[i], &p.c2[i], &params);
+                colour::loadPlaneBlockCurve(&first8, &last8, &p.y[i], &p.c1[i], &p.c2[i], &params);
             else
-                loadPlaneBlock(&first8, &last8, &p.y[i], &p.c1[i], &p.c2[i]);
+                colour::loadPlaneBlock(&first8, &last8, &p.y[i], &p.c1[i], &p.c2[i]);
             benchmark::DoNotOptimize(first8);
             benchmark::DoNotOptimize(last8);
         }

@@ -26,8 +26,8 @@
 #include "finishing/FinishBlock.h"
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "reconstruction/PixelBlock.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
 #include "vantorix/Vantorix.h"
 
 namespace {
@@ -133,7 +133,7 @@ public:
           blocks_(kWidth / 8) {
         const Planes& p = planes();
         for (uint32_t x = 0; x < kWidth; x += 16)
-            reconstruction::loadPlaneBlock(&blocks_[x / 8], &blocks_[x / 8 + 1], &p.y[row_ + x], &p.c1[row_ + x],
+            colour::loadPlaneBlock(&blocks_[x / 8], &blocks_[x / 8 + 1], &p.y[row_ + x], &p.c1[row_ + x],
                                            &p.c2[row_ + x]);
     }
     template <bool FloatForm>
@@ -158,7 +158,7 @@ private:
     std::vector<uint8_t> dst_;
     SourceRect rect_;
     pipelines::BandFrame frame_;
-    std::vector<reconstruction::PixelBlock> blocks_;
+    std::vector<colour::PixelBlock> blocks_;
     size_t row_ = size_t(kBorder) * kPitch + kBorder;
 };
 

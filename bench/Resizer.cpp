@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "services/VectorLayer.h"
+#include "simd/VectorLayer.h"
 
 namespace {
 

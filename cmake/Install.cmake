@@ -8,7 +8,7 @@ target_compile_features(vantorix_avx INTERFACE cxx_std_17)
 install(TARGETS vantorix_avx EXPORT VantorixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/DecoderLib/services/include/vantorix
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/DecoderLib/include/vantorix
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT VantorixTargets NAMESPACE Vantorix::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vantorix)

@@ -27,7 +27,7 @@
 #include "decoder/CodeTables.h"
 #include "decoder/ScanOrders.h"
 #include "decoder/StreamPartition.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services/Attributes.h"
-#include "services/FixedPoint.h"
+#include "common/Attributes.h"
+#include "decoder/FixedPoint.h"
 
 namespace vantorix::decoder {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

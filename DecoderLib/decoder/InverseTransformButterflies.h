@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

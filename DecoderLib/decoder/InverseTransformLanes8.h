@@ -40,7 +40,7 @@
 #include "decoder/InverseTransformButterflies.h"
 #include "decoder/TransformLanes.h"
 #include "decoder/TransformScaleTable.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

@@ -13,7 +13,7 @@
 #include "decoder/InverseTransformLanes8.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/RefusingKernel.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "decoder/NoiseGenerator.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {

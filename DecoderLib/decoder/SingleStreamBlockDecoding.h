@@ -26,7 +26,7 @@
 #include "decoder/BlockDecodingShared.h"
 #include "decoder/CodeTables.h"
 #include "decoder/SingleStreamReader.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

@@ -41,7 +41,7 @@
 #include "decoder/ScanOrders.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "decoder/SingleStreamReader.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "decoder/BlockDecodingShared.h"
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

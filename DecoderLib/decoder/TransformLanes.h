@@ -3,7 +3,7 @@
 // with arithmetic operators, and the loads and transposes around them.
 //
 // The transforms are raw-intrinsic kernels by choice, not users of the vector
-// layer (services/VectorLayer.h): each one-dimensional pass is written once,
+// layer (simd/VectorLayer.h): each one-dimensional pass is written once,
 // as a template over its lane type with the operators of the written formula
 // (x[2] - x[6]) * 1.4142135f - c, and instantiated for float (the scalar
 // statement) and for this type, so that the vector form is visibly the same
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services/Attributes.h"
+#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

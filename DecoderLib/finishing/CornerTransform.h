@@ -12,9 +12,9 @@
 // parameters are only read.
 #pragma once
 
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::finishing {
@@ -86,7 +86,7 @@ VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
 // The chosen entries are lane-wise table lookups among the table's lanes
 // (permuteInHalves), no per-lane memory access. The form taking CornerTables
 // is the same with the table's lanes prepared once for several blocks.
-VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTables& tables) {
+VANTORIX_INLINE colour::PixelBlock cornerTransform(colour::PixelBlock in, const CornerTables& tables) {
     using namespace simd;
     const Float8 r = in.channel[0], g = in.channel[1], b = in.channel[2];
     const Float8 maxRG = max(r, g);
@@ -100,7 +100,7 @@ VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::Pixel
     const Int256 q = detail::choiceIndex(cmpEq(b, lo), cmpEq(g, lo));
     const Float8 lowSpan = sub(mid, lo);
     const Float8 highSpan = sub(hi, mid);
-    reconstruction::PixelBlock out;
+    colour::PixelBlock out;
     for (int c = 0; c < 3; ++c) {
         const Float8 primary = permuteInHalves(tables.primary.channel[c], p);
         const Float8 secondary = permuteInHalves(tables.secondary.channel[c], q);
@@ -109,7 +109,7 @@ VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::Pixel
     return out;
 }
 
-VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::PixelBlock in, const CornerTable* table) {
+VANTORIX_INLINE colour::PixelBlock cornerTransform(colour::PixelBlock in, const CornerTable* table) {
     return cornerTransform(in, cornerTables(table));
 }
 
@@ -128,7 +128,7 @@ VANTORIX_INLINE reconstruction::PixelBlock cornerTransform(reconstruction::Pixel
 // both 0 and the threshold gets q = 1 and w = 0 exactly. w is not clamped.
 // The finishing chain uses it to blend in place; saturationBlend below is
 // built on it, so the two give the same bits. params must not be null.
-VANTORIX_INLINE simd::Float8 saturationBlendWeight(const reconstruction::PixelBlock& a,
+VANTORIX_INLINE simd::Float8 saturationBlendWeight(const colour::PixelBlock& a,
                                                    const SaturationBlendParams* params, simd::Float8 blackOffset) {
     using namespace simd;
     const Float8 x0 = sub(a.channel[0], blackOffset);
@@ -158,12 +158,12 @@ VANTORIX_INLINE simd::Float8 saturationBlendWeight(const reconstruction::PixelBl
 // The chain passes a = cornerTransform(block, primaryCorners), b = the same
 // with secondaryCorners, params = &state->blend and blackOffset the state's
 // blendBlackOffset in all lanes.
-VANTORIX_INLINE reconstruction::PixelBlock saturationBlend(reconstruction::PixelBlock a, reconstruction::PixelBlock b,
+VANTORIX_INLINE colour::PixelBlock saturationBlend(colour::PixelBlock a, colour::PixelBlock b,
                                                            const SaturationBlendParams* params,
                                                            simd::Float8 blackOffset) {
     using namespace simd;
     const Float8 w = saturationBlendWeight(a, params, blackOffset);
-    reconstruction::PixelBlock out;
+    colour::PixelBlock out;
     for (int c = 0; c < 3; ++c) out.channel[c] = add(mul(sub(b.channel[c], a.channel[c]), w), a.channel[c]);
     return out;
 }

@@ -5,29 +5,29 @@
 #include "finishing/FinishBlock.h"
 
 #include "finishing/FinishChain.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "colour/PlaneBlockLoader.h"
 
 namespace vantorix::finishing {
 
 template <int Slot>
 void finishBlock(const FinishContext* context, uint8_t* out, const uint16_t* y, const int16_t* c1,
                  const int16_t* c2) {
-    PixelBlock first8, last8;
-    reconstruction::loadPlaneBlock(&first8, &last8, y, c1, c2);
+    colour::PixelBlock first8, last8;
+    colour::loadPlaneBlock(&first8, &last8, y, c1, c2);
     finishRun<Slot>(context, out, first8, last8);
 }
 
 template <int Slot>
-void finishBlock(const FinishContext* context, uint8_t* out, const reconstruction::PixelBlock* first8,
-                 const reconstruction::PixelBlock* last8) {
+void finishBlock(const FinishContext* context, uint8_t* out, const colour::PixelBlock* first8,
+                 const colour::PixelBlock* last8) {
     finishRun<Slot>(context, out, *first8, *last8);
 }
 
 #define VANTORIX_FINISH_BLOCK_MEMBERS(Slot)                                                                     \
     template void finishBlock<Slot>(const FinishContext*, uint8_t*, const uint16_t*, const int16_t*,            \
                                     const int16_t*);                                                            \
-    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const reconstruction::PixelBlock*,          \
-                                    const reconstruction::PixelBlock*);
+    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const colour::PixelBlock*,          \
+                                    const colour::PixelBlock*);
 VANTORIX_FINISH_BLOCK_MEMBERS(0)
 VANTORIX_FINISH_BLOCK_MEMBERS(1)
 VANTORIX_FINISH_BLOCK_MEMBERS(2)

@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "finishing/FinishContext.h"
-#include "reconstruction/PixelBlock.h"
+#include "colour/PixelBlock.h"
 #include "vantorix/ResourceFormat.h"
 
 namespace vantorix::finishing {
@@ -32,8 +32,8 @@ namespace vantorix::finishing {
 using FinishBlock16 = void (*)(const FinishContext* context, uint8_t* out, const uint16_t* y, const int16_t* c1,
                                const int16_t* c2);
 using FinishBlockFloat = void (*)(const FinishContext* context, uint8_t* out,
-                                  const reconstruction::PixelBlock* first8,
-                                  const reconstruction::PixelBlock* last8);
+                                  const colour::PixelBlock* first8,
+                                  const colour::PixelBlock* last8);
 
 // 16-bit input form of the member of format slot Slot.
 template <int Slot>
@@ -43,8 +43,8 @@ void finishBlock(const FinishContext* context, uint8_t* out, const uint16_t* y, 
 // Float input form of the member of format slot Slot. first8 and last8 are
 // only read.
 template <int Slot>
-void finishBlock(const FinishContext* context, uint8_t* out, const reconstruction::PixelBlock* first8,
-                 const reconstruction::PixelBlock* last8);
+void finishBlock(const FinishContext* context, uint8_t* out, const colour::PixelBlock* first8,
+                 const colour::PixelBlock* last8);
 
 // The members in slot order.
 extern const FinishBlock16 kFinishBlock16[kPipelineFormatCount];

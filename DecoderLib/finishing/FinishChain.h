@@ -46,10 +46,10 @@
 #include "finishing/LutPackers.h"
 #include "finishing/OutputLookup.h"
 #include "finishing/PixelPackers.h"
-#include "reconstruction/KneeCurve.h"
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/KneeCurve.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::finishing {
@@ -73,7 +73,7 @@ VANTORIX_INLINE Float8 clamp(Float8 x, Float8 lo, Float8 hi) { return simd::max(
 VANTORIX_INLINE Float8 splat(float x) { return simd::broadcast<Float8>(x); }
 
 // Step 2 on one block (channels Y, C1, C2).
-VANTORIX_INLINE void rolloff(PixelBlock& block, const ProcessingState& s) {
+VANTORIX_INLINE void rolloff(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
     const HighlightRolloffParams& p = s.rolloff;
     const Float8 d = sub(block.channel[0], splat(s.rolloffLumaOffset));
@@ -87,7 +87,7 @@ VANTORIX_INLINE void rolloff(PixelBlock& block, const ProcessingState& s) {
 // Step 3 on one block: Y, C1, C2 become R, G, B. JointGreenSum selects the
 // G association Y + k1·(C1 + C2).
 template <bool JointGreenSum>
-VANTORIX_INLINE void toRgb(PixelBlock& block, const ProcessingState& s) {
+VANTORIX_INLINE void toRgb(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
     const Float8 k0 = splat(s.rgbOwnWeight), k1 = splat(s.rgbCrossWeight), ceiling = splat(s.rgbCeiling);
     const Float8 y = block.channel[0], c1 = block.channel[1], c2 = block.channel[2];
@@ -100,13 +100,13 @@ VANTORIX_INLINE void toRgb(PixelBlock& block, const ProcessingState& s) {
 }
 
 // Step 4 on one block.
-VANTORIX_INLINE void knee(PixelBlock& block, const reconstruction::KneeCurveParams& curve, Float8 ceiling) {
+VANTORIX_INLINE void knee(colour::PixelBlock& block, const colour::KneeCurveParams& curve, Float8 ceiling) {
     for (int c = 0; c < 3; ++c)
-        block.channel[c] = clamp(reconstruction::kneeLuma(block.channel[c], curve), simd::VecZero, ceiling);
+        block.channel[c] = clamp(colour::kneeLuma(block.channel[c], curve), simd::VecZero, ceiling);
 }
 
 // Step 5 without HighlightReconstruction, on one block.
-VANTORIX_INLINE void gains(PixelBlock& block, const ProcessingState& s) {
+VANTORIX_INLINE void gains(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
     const Float8 ceiling = splat(s.gainCeiling);
     for (int c = 0; c < 3; ++c)
@@ -115,7 +115,7 @@ VANTORIX_INLINE void gains(PixelBlock& block, const ProcessingState& s) {
 }
 
 // Step 10 on one block.
-VANTORIX_INLINE void mixAndExpand(PixelBlock& block, Float8 m) {
+VANTORIX_INLINE void mixAndExpand(colour::PixelBlock& block, Float8 m) {
     using namespace simd;
     const Float8 r = block.channel[0], g = block.channel[1], b = block.channel[2];
     const auto mixed = [m](Float8 a, Float8 next, Float8 prev) {
@@ -155,8 +155,8 @@ using KnowNothing = Known<0, 0, false, false>;
 // run's two blocks (channels Y, C1, C2 on entry), stored at out in the slot's
 // layout; K (a chain::Known) says which flag tests are settled already.
 template <int Slot, class K>
-VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint8_t* out, PixelBlock first8,
-                              PixelBlock last8) {
+VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint8_t* out, colour::PixelBlock first8,
+                              colour::PixelBlock last8) {
     using namespace simd;
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
     // Items 1 to 4, once on entry (item 0, the flags, was read by finishRun).
@@ -165,23 +165,23 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
     const float* const lut3d = *context->lut3d;
     const uint32_t lut3dSize = *context->lut3dSize;
 
-    PixelBlock block[2] = {first8, last8};
+    colour::PixelBlock block[2] = {first8, last8};
 
     if (K::set(flags, HighlightChromaRolloff))
-        for (PixelBlock& b : block) chain::rolloff(b, state);
+        for (colour::PixelBlock& b : block) chain::rolloff(b, state);
 
-    for (PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, state);
+    for (colour::PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, state);
 
     if (!K::kneeOnPlanes(state)) {
-        const reconstruction::KneeCurveParams curve = reconstruction::makeKneeCurveParams(state.knee);
+        const colour::KneeCurveParams curve = colour::makeKneeCurveParams(state.knee);
         const Float8 ceiling = chain::splat(state.kneeCeiling);
-        for (PixelBlock& b : block) chain::knee(b, curve, ceiling);
+        for (colour::PixelBlock& b : block) chain::knee(b, curve, ceiling);
     }
 
     if (K::set(flags, HighlightReconstruction)) {
-        for (PixelBlock& b : block) b = reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], &state);
+        for (colour::PixelBlock& b : block) b = reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], &state);
     } else {
-        for (PixelBlock& b : block) chain::gains(b, state);
+        for (colour::PixelBlock& b : block) chain::gains(b, state);
     }
 
     // The tables' lanes are prepared once for both blocks.
@@ -189,33 +189,33 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
     if (K::set(flags, CornerTransformBlend)) {
         const CornerTables secondaryTables = cornerTables(&state.secondaryCorners);
         const Float8 blackOffset = chain::splat(state.blendBlackOffset);
-        for (PixelBlock& b : block) {
-            const PixelBlock secondary = cornerTransform(b, secondaryTables);
-            const PixelBlock primary = cornerTransform(b, primaryTables);
+        for (colour::PixelBlock& b : block) {
+            const colour::PixelBlock secondary = cornerTransform(b, secondaryTables);
+            const colour::PixelBlock primary = cornerTransform(b, primaryTables);
             b = saturationBlend(primary, secondary, &state.blend, blackOffset);
         }
     } else {
-        for (PixelBlock& b : block) b = cornerTransform(b, primaryTables);
+        for (colour::PixelBlock& b : block) b = cornerTransform(b, primaryTables);
     }
 
     const uint32_t planeSize = *context->planeSize;
     if (K::set(flags, MixAndExpandRange) || K::set(flags, ApplyLut3D)) {
         const Float8 lutScale = chain::splat(state.lutScale);
-        for (PixelBlock& b : block)
+        for (colour::PixelBlock& b : block)
             for (Float8& x : b.channel) x = mul(x, lutScale);
         if (flags & InterpolateOutputLut) {
-            for (PixelBlock& b : block)
+            for (colour::PixelBlock& b : block)
                 for (Float8& x : b.channel) x = lookupLutLinearUnscaled(x, floatLut);
         } else {
-            for (PixelBlock& b : block)
+            for (colour::PixelBlock& b : block)
                 for (Float8& x : b.channel) x = lookupLutNearestUnscaled(x, floatLut);
         }
         if (flags & MixAndExpandRange) {
             const Float8 m = chain::splat(state.channelMix);
-            for (PixelBlock& b : block) chain::mixAndExpand(b, m);
+            for (colour::PixelBlock& b : block) chain::mixAndExpand(b, m);
         }
         if ((flags & ApplyLut3D) && lut3DUsable(lut3d, lut3dSize)) {
-            for (PixelBlock& b : block) b = applyLut3D(b, lut3d, int32_t(lut3dSize));
+            for (colour::PixelBlock& b : block) b = applyLut3D(b, lut3d, int32_t(lut3dSize));
         }
         packDirect<Slot>(out, planeSize, block[0], block[1]);
     } else {
@@ -242,7 +242,7 @@ inline constexpr uint32_t kPlainRoadBits =
 // finishRun<Slot>(context, out, first8, last8): the whole chain on the run's
 // two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
 template <int Slot>
-VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, PixelBlock first8, PixelBlock last8) {
+VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, colour::PixelBlock first8, colour::PixelBlock last8) {
     // Item 0, once on entry.
     const uint32_t flags = *context->flags;
     if ((flags & kPlainRoadBits) == 0) {

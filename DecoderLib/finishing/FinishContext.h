@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "services/VectorLayer.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::finishing {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::finishing {
@@ -46,7 +46,7 @@ VANTORIX_INLINE simd::Float8 clipMeasure(simd::Float8 x, simd::Float8 scale, sim
 // rules, leaving the gains and offsets. These are tests of the record, once
 // per call, not per lane. Reads only the state's clip, channel, rule, gain and
 // offset fields; state must not be null.
-VANTORIX_INLINE reconstruction::PixelBlock reconstructHighlights(simd::Float8 red, simd::Float8 green,
+VANTORIX_INLINE colour::PixelBlock reconstructHighlights(simd::Float8 red, simd::Float8 green,
                                                                  simd::Float8 blue, const ProcessingState* state) {
     using namespace simd;
     Float8 v0 = red, v1 = green, v2 = blue;
@@ -76,7 +76,7 @@ VANTORIX_INLINE reconstruction::PixelBlock reconstructHighlights(simd::Float8 re
             }
         }
     }
-    reconstruction::PixelBlock out;
+    colour::PixelBlock out;
     out.channel[0] = add(mul(broadcast<Float8>(state->channelGains[0]), v0), broadcast<Float8>(state->channelOffsets[0]));
     out.channel[1] = add(mul(broadcast<Float8>(state->channelGains[1]), v1), broadcast<Float8>(state->channelOffsets[1]));
     out.channel[2] = add(mul(broadcast<Float8>(state->channelGains[2]), v2), broadcast<Float8>(state->channelOffsets[2]));

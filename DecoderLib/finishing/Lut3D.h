@@ -10,9 +10,9 @@
 #include <array>
 #include <cstdint>
 
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::finishing {
 
@@ -42,7 +42,7 @@ namespace vantorix::finishing {
 // Reads 12 table values per pixel (three of each of the four nodes) with
 // scalar loads; the case is not branched on, so every lane may take its own
 // tetrahedron at the same cost.
-VANTORIX_INLINE reconstruction::PixelBlock applyLut3D(reconstruction::PixelBlock in, const float* lut3d, int32_t n) {
+VANTORIX_INLINE colour::PixelBlock applyLut3D(colour::PixelBlock in, const float* lut3d, int32_t n) {
     using namespace simd;
     const Float8 scale = broadcast<Float8>(float(n - 1));
     Int256 node[3];
@@ -95,7 +95,7 @@ VANTORIX_INLINE reconstruction::PixelBlock applyLut3D(reconstruction::PixelBlock
     const std::array<Float8, 3> n1 = gatherAdjacent32<3>(lut3d, base1, 4);
     const std::array<Float8, 3> n2 = gatherAdjacent32<3>(lut3d, base2, 4);
     const std::array<Float8, 3> n3 = gatherAdjacent32<3>(lut3d, base3, 4);
-    reconstruction::PixelBlock out;
+    colour::PixelBlock out;
     for (int c = 0; c < 3; ++c)
         out.channel[c] = add(add(add(mul(w0, n0[c]), mul(w1, n1[c])), mul(w2, n2[c])), mul(w3, n3[c]));
     return out;

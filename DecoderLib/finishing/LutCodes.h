@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::finishing {
 

@@ -133,7 +133,7 @@ VANTORIX_INLINE void storeCodePlanes16(uint8_t* out, size_t planeBytes, const ui
 // of block on the integer route of an 8-bit or 16-bit format.
 template <int Slot>
 VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_t* codeLut, uint32_t lutShift,
-                                 const PixelBlock& block) {
+                                 const colour::PixelBlock& block) {
     static_assert(Slot >= 0 && !slotIsFloat(Slot) && Slot < kPipelineFormatCount, "integer formats only");
     const simd::Int256 r = lutCodeIndex(block.channel[0], lutShift);
     const simd::Int256 g = lutCodeIndex(block.channel[1], lutShift);
@@ -154,13 +154,13 @@ VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_
 // out + slotHalfRunBytes(Slot).
 template <int Slot>
 VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift, simd::Float8 lutScale,
-                             const uint32_t* codeLut, const PixelBlock& block) {
+                             const uint32_t* codeLut, const colour::PixelBlock& block) {
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount && !slotPacksSixteen(Slot),
                   "RgbU16 and RgbU16Planar take both blocks in one packLut call");
     if constexpr (slotIsFloat(Slot)) {
         // The OutputLut holds f32 values for these formats.
         const float* table = reinterpret_cast<const float*>(codeLut);
-        PixelBlock looked;
+        colour::PixelBlock looked;
         for (int c = 0; c < 3; ++c) looked.channel[c] = lookupLutLinear(block.channel[c], lutScale, table);
         storeFloat8<Slot>(out, planeSize, looked);
     } else {
@@ -173,7 +173,7 @@ VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift
 // plane.
 template <int Slot>
 VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift, const uint32_t* codeLut,
-                             const PixelBlock& first8, const PixelBlock& last8) {
+                             const colour::PixelBlock& first8, const colour::PixelBlock& last8) {
     static_assert(slotPacksSixteen(Slot), "the 16-pixel packLut exists for RgbU16 and RgbU16Planar");
     // The same bytes as interleaveRgb16 (RgbU16) or the planar store of the
     // six code vectors.

@@ -31,14 +31,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ResourceFormat.h"
 
 namespace vantorix::finishing {
 
-using reconstruction::PixelBlock;
+using colour::PixelBlock;
 
 // Slots of the per-format tables.
 inline constexpr int kSlotRgbaU8 = pipelineFormatSlot(ResourceFormat::RgbaU8);
@@ -222,7 +222,7 @@ VANTORIX_INLINE void storeInt8(uint8_t* out, uint32_t planeSize, simd::Int256 r,
 // storeFloat8<Slot>(out, planeSize, block): 8 pixels of an f32 format, the
 // values stored bit for bit (no scale, no clamp; NaN and −0 included).
 template <int Slot>
-VANTORIX_INLINE void storeFloat8(uint8_t* out, uint32_t planeSize, const PixelBlock& block) {
+VANTORIX_INLINE void storeFloat8(uint8_t* out, uint32_t planeSize, const colour::PixelBlock& block) {
     static_assert(slotIsFloat(Slot), "f32 formats only");
     const simd::Float8 r = block.channel[0], g = block.channel[1], b = block.channel[2];
     if constexpr (Slot == kSlotRgbF32) packing::storeRgbF32(out, r, g, b);
@@ -254,7 +254,7 @@ VANTORIX_INLINE simd::Int256 scaledRound(simd::Float8 x, simd::Float8 scale) {
 // (ties to even), clamped to the range (max with 0, then min with the top),
 // alpha the format's maximum. Writes 32 or 64 bytes at out.
 template <int Slot>
-VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, const PixelBlock& block) {
+VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, const colour::PixelBlock& block) {
     static_assert(slotHasPackDirect8(Slot), "packDirect8 exists for RgbaU8, BgraU8, RgbaU16 and BgraU16");
     const simd::Float8 scale = slotIsEightBit(Slot) ? simd::VecMax8 : simd::VecMax16;
     storeInt8<Slot>(out, planeSize, scaledRound(block.channel[0], scale), scaledRound(block.channel[1], scale),
@@ -266,8 +266,8 @@ VANTORIX_INLINE void packDirect8(uint8_t* out, uint32_t planeSize, const PixelBl
 // x·255 or x·65535 rounded to nearest (ties to even) and clamped to the
 // range; f32 formats: the values bit for bit. Alpha the format's maximum.
 template <int Slot>
-VANTORIX_INLINE void packDirect(uint8_t* out, uint32_t planeSize, const PixelBlock& first8,
-                                const PixelBlock& last8) {
+VANTORIX_INLINE void packDirect(uint8_t* out, uint32_t planeSize, const colour::PixelBlock& first8,
+                                const colour::PixelBlock& last8) {
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
     constexpr size_t half = slotHalfRunBytes(Slot);
     if constexpr (slotHasPackDirect8(Slot)) {

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "finishing/FinishContext.h"
-#include "reconstruction/KneeCurve.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/KneeCurve.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::pipelines {
@@ -52,7 +52,7 @@ public:
         codeLut_ = state.outputLut.codes;
         lut3d_ = args.lut3d;
         lut3dSize_ = args.lut3dSize;
-        curve_ = reconstruction::makeKneeCurveParams(state.knee);
+        curve_ = colour::makeKneeCurveParams(state.knee);
         // A mode outside 1..6 converts at full resolution: the resampler has
         // no filter for it, and its ratio is 1:1.
         const uint32_t mode = static_cast<uint32_t>(state.desqueeze);
@@ -70,7 +70,7 @@ public:
     BandFrame& operator=(const BandFrame&) = delete;
 
     const finishing::FinishContext* context() const { return &context_; }
-    const reconstruction::KneeCurveParams& curve() const { return curve_; }
+    const colour::KneeCurveParams& curve() const { return curve_; }
     uint32_t flags() const { return flags_; }
     bool kneeOnPlanes() const { return (flags_ & KneeCurveOnPlanes) != 0; }
 
@@ -104,7 +104,7 @@ private:
     const float* lut3d_;
     uint32_t lut3dSize_;
     uint32_t planeSize_;
-    reconstruction::KneeCurveParams curve_;
+    colour::KneeCurveParams curve_;
     DesqueezeMode desqueeze_;
     uint32_t den_, num_;
     uint32_t height_;

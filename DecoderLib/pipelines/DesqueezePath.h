@@ -12,8 +12,8 @@
 #include "pipelines/BandFrame.h"
 #include "pipelines/PipelineFamily.h"
 #include "reconstruction/DesqueezeResampler.h"
-#include "reconstruction/PixelBlock.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
 
 namespace vantorix::pipelines {
 
@@ -48,8 +48,8 @@ void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Fi
                 if constexpr (Family == PipelineFamily::Guided) {
                     finish(frame.context(), out, y.unsignedRow(int(i)), c1.signedRow(int(i)), c2.signedRow(int(i)));
                 } else {
-                    PixelBlock first8, last8;
-                    loadPlaneBlock(&first8, &last8, y.unsignedRow(int(i)), c1.signedRow(int(i)),
+                    colour::PixelBlock first8, last8;
+                    colour::loadPlaneBlock(&first8, &last8, y.unsignedRow(int(i)), c1.signedRow(int(i)),
                                    c2.signedRow(int(i)));
                     finish(frame.context(), out, &first8, &last8);
                 }

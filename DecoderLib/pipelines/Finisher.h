@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "finishing/FinishBlock.h"
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
 
 namespace vantorix::pipelines {
 
@@ -24,8 +24,8 @@ struct FinishBlockMember {
         finishing::finishBlock<Slot>(context, out, y, c1, c2);
     }
     VANTORIX_INLINE void operator()(const finishing::FinishContext* context, uint8_t* out,
-                                    const reconstruction::PixelBlock* first8,
-                                    const reconstruction::PixelBlock* last8) const {
+                                    const colour::PixelBlock* first8,
+                                    const colour::PixelBlock* last8) const {
         finishing::finishBlock<Slot>(context, out, first8, last8);
     }
 };

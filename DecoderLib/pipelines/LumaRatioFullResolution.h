@@ -11,8 +11,8 @@
 #include "pipelines/BandFrame.h"
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/LumaRatioReconstruction.h"
-#include "reconstruction/PixelBlock.h"
-#include "reconstruction/PlaneBlockLoader.h"
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/ReconstructionParams.h"
 
@@ -46,7 +46,7 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
     const simd::Int256 floor16 = broadcastTruncated16(state.lumaFloor);
     const simd::Float8 black = simd::broadcast<simd::Float8>(state.blackLevel);
     const simd::Float8 floor = simd::broadcast<simd::Float8>(state.lumaFloor);
-    const KneeCurveParams& curve = frame.curve();
+    const colour::KneeCurveParams& curve = frame.curve();
 
     // Row pairs that start inside the image; the lower row of a pair is left
     // out where it lies below the image (the last pair of an odd height).
@@ -60,7 +60,7 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
         const int32_t cRow = PerCell ? chroma.originY + int32_t(r) / stepY : 0;
         int32_t c = 0, cColumn = chroma.originX;
         for (int32_t k = 0; k == 0 || c < activeWidth; ++k) {
-            PixelBlock upper[2], lower[2];
+            colour::PixelBlock upper[2], lower[2];
             if constexpr (PerCell) {
                 const PlanePosition posY = makePlanePosition(yRow, luma.originX + c);
                 const PlanePosition posC = makePlanePosition(cRow, cColumn);
@@ -76,15 +76,15 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
                 const ptrdiff_t i = lumaIndex(yRow, stride, luma.originX + c);
                 // A lower row below the image is neither read nor written.
                 if constexpr (Curve) {
-                    loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i,
+                    colour::loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i,
                                         &curve);
                     if (lowerInside)
-                        loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride,
+                        colour::loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride,
                                             args.c1Plane + i + stride, args.c2Plane + i + stride, &curve);
                 } else {
-                    loadPlaneBlock(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i);
+                    colour::loadPlaneBlock(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i);
                     if (lowerInside)
-                        loadPlaneBlock(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
+                        colour::loadPlaneBlock(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
                                        args.c2Plane + i + stride);
                 }
             }

@@ -12,7 +12,7 @@
 
 #include "pipelines/BandFrame.h"
 #include "reconstruction/CellBlock.h"
-#include "reconstruction/PixelBlock.h"
+#include "colour/PixelBlock.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/WeightedReconstruction.h"
 
@@ -30,7 +30,7 @@ struct RowEndLanes {
     simd::Int256 edge = simd::setLanes32(7, 0, 1, 2, 3, 4, 5, 6);
     simd::Float8 lane7 = simd::bitCast<simd::Float8>(simd::setLanes32(0, 0, 0, 0, 0, 0, 0, int32_t(0x80000000u)));
 
-    VANTORIX_INLINE void shifted(const reconstruction::PixelBlock (&row)[2], reconstruction::PixelBlock (&out)[2]) const {
+    VANTORIX_INLINE void shifted(const colour::PixelBlock (&row)[2], colour::PixelBlock (&out)[2]) const {
         for (int c = 0; c < 3; ++c) {
             const simd::Float8 a = simd::permute32(row[0].channel[c], down);
             const simd::Float8 b = simd::permute32(row[1].channel[c], down);
@@ -38,8 +38,8 @@ struct RowEndLanes {
             out[1].channel[c] = b;
         }
     }
-    VANTORIX_INLINE void rightEdge(const reconstruction::PixelBlock (&row)[2], const reconstruction::PixelBlock& e,
-                                   reconstruction::PixelBlock (&out)[2]) const {
+    VANTORIX_INLINE void rightEdge(const colour::PixelBlock (&row)[2], const colour::PixelBlock& e,
+                                   colour::PixelBlock (&out)[2]) const {
         for (int c = 0; c < 3; ++c) {
             const simd::Float8 a = simd::permute32(row[0].channel[c], down);
             const simd::Float8 b = simd::permute32(row[1].channel[c], down);
@@ -66,7 +66,7 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
     const ChromaWeightParams c2Weights = makeChromaWeightParams(state.c2Weights);
     const simd::Float8 black = simd::broadcast<simd::Float8>(state.blackLevel);
     const simd::Float8 floor = simd::broadcast<simd::Float8>(state.lumaFloor);
-    const KneeCurveParams& curve = frame.curve();
+    const colour::KneeCurveParams& curve = frame.curve();
     const RowEndLanes lanes;
     const int32_t height = int32_t(rect.height);
 
@@ -90,7 +90,7 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
         // Output rows r − 1 (left out at r = 0) and r (left out at r = H).
         uint8_t* const upperRow = r == 0 ? nullptr : frame.row(uint32_t(r - 1));
         uint8_t* const lowerRow = r == height ? nullptr : frame.row(uint32_t(r));
-        const auto put = [&](int32_t outColumn, const PixelBlock (&upper)[2], const PixelBlock (&lower)[2]) {
+        const auto put = [&](int32_t outColumn, const colour::PixelBlock (&upper)[2], const colour::PixelBlock (&lower)[2]) {
             const size_t column = size_t(uint32_t(outColumn)) * BytesPerPixel;
             if (upperRow) finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
             if (lowerRow) finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
@@ -100,7 +100,7 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
         const int32_t cRow = chroma.originY - 1 + r / state.chromaStepY;
         const int32_t cColumn = chroma.originX - 1;
 
-        PixelBlock upper[2], lower[2], upperOut[2], lowerOut[2];
+        colour::PixelBlock upper[2], lower[2], upperOut[2], lowerOut[2];
         // First chunk: block pixels 1 … 15 and the filler at output columns 0 … 15.
         spreadCellBlock(reconstruct(yRow, yColumn, cRow, cColumn), upper, lower);
         lanes.shifted(upper, upperOut);
@@ -115,7 +115,7 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
         }
         // Right-edge block at output columns c … c + 15: the last chunk's
         // pixels 1 … 15 and pixel 14 of one more block.
-        PixelBlock edgeUpper[2], edgeLower[2];
+        colour::PixelBlock edgeUpper[2], edgeLower[2];
         spreadCellBlock(reconstruct(yRow, yColumn + c + 2, cRow, cColumn + cOffset + 1), edgeUpper, edgeLower);
         lanes.rightEdge(upper, edgeUpper[1], upperOut);
         lanes.rightEdge(lower, edgeLower[1], lowerOut);

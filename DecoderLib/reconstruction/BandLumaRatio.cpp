@@ -14,7 +14,7 @@ namespace {
 
 // Parameter blocks of both kernels, built once per call.
 struct LumaRatioParams {
-    KneeCurveParams curve;
+    colour::KneeCurveParams curve;
     simd::Float8 black;
     simd::Float8 floor;
     simd::Int256 black16;
@@ -29,7 +29,7 @@ void lumaRatioBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_
                    int32_t rowCount) {
     LumaRatioParams params;
     if constexpr (Curve) {
-        params.curve = makeKneeCurveParams(state.knee);
+        params.curve = colour::makeKneeCurveParams(state.knee);
         params.black = simd::broadcast<simd::Float8>(state.blackLevel);
         params.floor = simd::broadcast<simd::Float8>(state.lumaFloor);
     } else {

@@ -8,7 +8,7 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/SampleRanges.h"
-#include "services/VectorLayer.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 

@@ -14,7 +14,7 @@ namespace {
 
 // Parameter blocks of both kernels, built once per call.
 struct WeightedParams {
-    KneeCurveParams curve;
+    colour::KneeCurveParams curve;
     simd::Float8 black;
     simd::Float8 floor;
     ChromaWeightParams c1Weights;
@@ -28,7 +28,7 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
                   const int16_t* c2Plane, const ProcessingState& state, int32_t width, int32_t firstRow,
                   int32_t rowCount) {
     WeightedParams params;
-    if constexpr (Curve) params.curve = makeKneeCurveParams(state.knee);
+    if constexpr (Curve) params.curve = colour::makeKneeCurveParams(state.knee);
     params.black = simd::broadcast<simd::Float8>(state.blackLevel);
     params.floor = simd::broadcast<simd::Float8>(state.lumaFloor);
     params.c1Weights = makeChromaWeightParams(state.c1Weights);

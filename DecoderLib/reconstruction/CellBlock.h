@@ -3,9 +3,9 @@
 // and C2 values of their four sites, one 8-lane vector per site and channel.
 #pragma once
 
-#include "reconstruction/PixelBlock.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 
@@ -50,7 +50,7 @@ VANTORIX_INLINE void interleaveSites(simd::Float8 even, simd::Float8 odd, simd::
 // The block as its two rows of 16 pixels, each as two PixelBlocks (pixels
 // 0-7, then 8-15) of Y, C1, C2: the upper row from UpperLeft (even pixels)
 // and UpperRight (odd pixels), the lower row from LowerLeft and LowerRight.
-VANTORIX_INLINE void spreadCellBlock(const CellBlock& block, PixelBlock (&upper)[2], PixelBlock (&lower)[2]) {
+VANTORIX_INLINE void spreadCellBlock(const CellBlock& block, colour::PixelBlock (&upper)[2], colour::PixelBlock (&lower)[2]) {
     const simd::Float8 SiteChannels::*const channels[3] = {&SiteChannels::y, &SiteChannels::c1, &SiteChannels::c2};
     for (int c = 0; c < 3; ++c) {
         interleaveSites(block.site[UpperLeft].*channels[c], block.site[UpperRight].*channels[c], upper[0].channel[c],

@@ -4,8 +4,8 @@
 // 8 of the odd columns before anything is computed on it.
 #pragma once
 
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 

@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "reconstruction/DesqueezeWeights.h"
-#include "reconstruction/SampleConversions.h"
+#include "colour/SampleConversions.h"
 #include "reconstruction/SampleRanges.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -21,15 +21,15 @@ using namespace simd;
 
 // Y: unsigned samples, luma knee form, unsigned saturation.
 struct UnsignedRows : UnsignedSamples {
-    static Float8 load(const Sample* p) { return loadSamplesU16(p); }
-    static Float8 bend(Float8 v, const KneeCurveParams& curve) { return kneeLuma(v, curve); }
+    static Float8 load(const Sample* p) { return colour::loadSamplesU16(p); }
+    static Float8 bend(Float8 v, const colour::KneeCurveParams& curve) { return colour::kneeLuma(v, curve); }
     static uint16_t* row(ResampledRows* out, int i) { return out->unsignedRow(i); }
 };
 
 // C1, C2: signed samples, chroma knee form, signed saturation.
 struct SignedRows : SignedSamples {
-    static Float8 load(const Sample* p) { return loadSamplesS16(p); }
-    static Float8 bend(Float8 v, const KneeCurveParams& curve) { return kneeChroma(v, curve); }
+    static Float8 load(const Sample* p) { return colour::loadSamplesS16(p); }
+    static Float8 bend(Float8 v, const colour::KneeCurveParams& curve) { return colour::kneeChroma(v, curve); }
     static int16_t* row(ResampledRows* out, int i) { return out->signedRow(i); }
 };
 
@@ -92,7 +92,7 @@ VANTORIX_INLINE void storeRows(ResampledRows* out, const Float8* lanes0to7, cons
 
 template <class Filter, class Samples, bool kCurve>
 void resampleGroup(ResampledRows* out, const typename Samples::Sample* src, int32_t stride, int32_t row,
-                   int32_t minRow, int32_t maxRow, const KneeCurveParams* curve) {
+                   int32_t minRow, int32_t maxRow, const colour::KneeCurveParams* curve) {
     Float8 lanes0to7[Filter::kOffsets];
     Float8 lanes8to15[Filter::kOffsets];
     for (int k = 0; k < Filter::kOffsets; ++k) {
@@ -109,7 +109,7 @@ void resampleGroup(ResampledRows* out, const typename Samples::Sample* src, int3
 
 template <class Samples, bool kCurve>
 void resample(ResampledRows* out, const typename Samples::Sample* src, int32_t stride, int32_t row, int32_t minRow,
-              int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
+              int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve) {
     switch (mode) {
         case DesqueezeMode::Factor133:
             return resampleGroup<desqueeze::Filter4to3, Samples, kCurve>(out, src, stride, row, minRow, maxRow, curve);
@@ -132,22 +132,22 @@ void resample(ResampledRows* out, const typename Samples::Sample* src, int32_t s
 }  // namespace
 
 void resampleRowsU16(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                     int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
+                     int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve) {
     resample<UnsignedRows, false>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsU16Curve(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                          int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
+                          int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve) {
     resample<UnsignedRows, true>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsS16(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                     int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
+                     int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve) {
     resample<SignedRows, false>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 
 void resampleRowsS16Curve(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                          int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve) {
+                          int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve) {
     resample<SignedRows, true>(out, src, stride, row, minRow, maxRow, mode, curve);
 }
 

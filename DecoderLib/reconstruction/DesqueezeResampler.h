@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "reconstruction/KneeCurve.h"
+#include "colour/KneeCurve.h"
 #include "vantorix/Geometry.h"
 
 namespace vantorix::reconstruction {
@@ -61,22 +61,22 @@ static_assert(sizeof(ResampledRows) == 160, "5 rows of 16 samples of 16 bits");
 // rounding: +∞ stores the maximum, −∞ and NaN store the minimum.
 using ResampleRowsU16Fn = void (*)(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row,
                                    int32_t minRow, int32_t maxRow, DesqueezeMode mode,
-                                   const KneeCurveParams* curve);
+                                   const colour::KneeCurveParams* curve);
 using ResampleRowsS16Fn = void (*)(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row,
                                    int32_t minRow, int32_t maxRow, DesqueezeMode mode,
-                                   const KneeCurveParams* curve);
+                                   const colour::KneeCurveParams* curve);
 
 // Y: unsigned samples, zero-extended.
 void resampleRowsU16(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                     int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve);
+                     int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve);
 // Y, with the luma knee form on every input sample.
 void resampleRowsU16Curve(ResampledRows* out, const uint16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                          int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve);
+                          int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve);
 // C1, C2: signed samples, sign-extended.
 void resampleRowsS16(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                     int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve);
+                     int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve);
 // C1, C2, with the chroma knee form on every input sample.
 void resampleRowsS16Curve(ResampledRows* out, const int16_t* src, int32_t stride, int32_t row, int32_t minRow,
-                          int32_t maxRow, DesqueezeMode mode, const KneeCurveParams* curve);
+                          int32_t maxRow, DesqueezeMode mode, const colour::KneeCurveParams* curve);
 
 }  // namespace vantorix::reconstruction

@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "reconstruction/ColumnSplit.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::reconstruction {

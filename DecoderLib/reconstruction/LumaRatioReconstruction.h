@@ -40,11 +40,11 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
-#include "reconstruction/KneeCurve.h"
+#include "colour/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
-#include "reconstruction/SampleConversions.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/SampleConversions.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 
@@ -114,7 +114,7 @@ struct ChromaRowPair {
 template <class Bend>
 VANTORIX_INLINE ChromaRowPair loadChromaRow(const int16_t* plane, PlanePosition pos, int32_t stride, Bend bend) {
     const int16_t* p = plane + sampleIndex(pos, stride);
-    return {bend(loadSamplesS16(p)), bend(loadSamplesS16(p + 1))};
+    return {bend(colour::loadSamplesS16(p)), bend(colour::loadSamplesS16(p + 1))};
 }
 
 // Gathers the inputs of a block. luma.value(samples) turns 8 Y samples into
@@ -166,19 +166,19 @@ VANTORIX_INLINE LumaRatioInputs gatherLumaRatioInputs(PlanePosition posY, PlaneP
 struct SignedLuma {
     simd::Int128 black;
     simd::Int128 floor;
-    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return signedToFloat(samples); }
+    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return colour::signedToFloat(samples); }
     VANTORIX_INLINE simd::Float8 term(simd::Int128 samples, simd::Float8) const {
-        return signedToFloat(simd::max16(simd::sub16(samples, black), floor));
+        return colour::signedToFloat(simd::max16(simd::sub16(samples, black), floor));
     }
 };
 
 // Luma of the curve kernel: Y read as unsigned 16-bit and bent by the luma
 // form; the luma term formed in float from the bent value.
 struct CurvedLuma {
-    const KneeCurveParams& curve;
+    const colour::KneeCurveParams& curve;
     simd::Float8 black;
     simd::Float8 floor;
-    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return kneeLuma(unsignedToFloat(samples), curve); }
+    VANTORIX_INLINE simd::Float8 value(simd::Int128 samples) const { return colour::kneeLuma(colour::unsignedToFloat(samples), curve); }
     VANTORIX_INLINE simd::Float8 term(simd::Int128, simd::Float8 value) const {
         return simd::max(simd::sub(value, black), floor);
     }
@@ -213,10 +213,10 @@ VANTORIX_INLINE CellBlock upsampleChromaRatio(PlanePosition posY, PlanePosition 
 // P = C1, Q = C2. Reads: the extents at the top of this file.
 VANTORIX_INLINE CellBlock upsampleChromaRatioCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                    const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                   int32_t strideC, const KneeCurveParams& curve,
+                                                   int32_t strideC, const colour::KneeCurveParams& curve,
                                                    const simd::Float8& black, const simd::Float8& floor) {
     const detail::CurvedLuma luma{curve, black, floor};
-    const auto bend = [&](simd::Float8 v) { return kneeChroma(v, curve); };
+    const auto bend = [&](simd::Float8 v) { return colour::kneeChroma(v, curve); };
     return detail::lumaRatioBlock<true>(
         detail::gatherLumaRatioInputs(posY, posC, y, c1, c2, strideY, strideC, luma, bend));
 }

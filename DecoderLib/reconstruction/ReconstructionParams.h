@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "services/VectorLayer.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 

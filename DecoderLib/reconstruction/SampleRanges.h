@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 

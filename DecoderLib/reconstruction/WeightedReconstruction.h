@@ -34,11 +34,11 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/ColumnSplit.h"
-#include "reconstruction/KneeCurve.h"
+#include "colour/KneeCurve.h"
 #include "reconstruction/PlanePosition.h"
-#include "reconstruction/SampleConversions.h"
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "colour/SampleConversions.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::reconstruction {
@@ -77,8 +77,8 @@ struct QuadBlock {
 VANTORIX_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, const uint16_t* plane) {
     const ColumnPair upper = loadColumns(plane + sampleIndex(pos, stride));
     const ColumnPair lower = loadColumns(plane + sampleIndex(offsetRows(pos, 1), stride));
-    return {{unsignedToFloat(lower.even), unsignedToFloat(lower.odd), unsignedToFloat(upper.odd),
-             unsignedToFloat(upper.even)}};
+    return {{colour::unsignedToFloat(lower.even), colour::unsignedToFloat(lower.odd), colour::unsignedToFloat(upper.odd),
+             colour::unsignedToFloat(upper.even)}};
 }
 
 // The C values of the four cells around the 8 junctions i = 0…7 of pos:
@@ -89,7 +89,7 @@ VANTORIX_INLINE QuadBlock splitLumaCells(PlanePosition pos, int32_t stride, cons
 VANTORIX_INLINE QuadBlock fetchChromaQuad(PlanePosition pos, int32_t stride, const int16_t* plane) {
     const int16_t* upper = plane + sampleIndex(pos, stride);
     const int16_t* lower = plane + sampleIndex(offsetRows(pos, 1), stride);
-    return {{loadSamplesS16(lower), loadSamplesS16(lower + 1), loadSamplesS16(upper + 1), loadSamplesS16(upper)}};
+    return {{colour::loadSamplesS16(lower), colour::loadSamplesS16(lower + 1), colour::loadSamplesS16(upper + 1), colour::loadSamplesS16(upper)}};
 }
 
 // One C plane's values at the four pixels around each junction, per lane, with
@@ -136,7 +136,7 @@ namespace detail {
 template <bool Curve>
 VANTORIX_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, const uint16_t* y, const int16_t* c1,
                                         const int16_t* c2, int32_t strideY, int32_t strideC,
-                                        const KneeCurveParams* curve, const simd::Float8& black,
+                                        const colour::KneeCurveParams* curve, const simd::Float8& black,
                                         const simd::Float8& floor, const ChromaWeightParams& c1Weights,
                                         const ChromaWeightParams& c2Weights) {
     QuadBlock ul = splitLumaCells(posY, strideY, y);
@@ -147,9 +147,9 @@ VANTORIX_INLINE CellBlock weightedBlock(PlanePosition posY, PlanePosition posC, 
     QuadBlock chroma2 = fetchChromaQuad(posC, strideC, c2);
     if constexpr (Curve) {
         for (QuadBlock* cell : {&ul, &ur, &ll, &lr})
-            for (simd::Float8& v : cell->site) v = kneeLuma(v, *curve);
+            for (simd::Float8& v : cell->site) v = colour::kneeLuma(v, *curve);
         for (QuadBlock* chroma : {&chroma1, &chroma2})
-            for (simd::Float8& v : chroma->site) v = kneeChroma(v, *curve);
+            for (simd::Float8& v : chroma->site) v = colour::kneeChroma(v, *curve);
     }
     const QuadBlock r1 = weightedChromaRatio(chroma1, ul, ur, ll, lr, floor, black, c1Weights);
     const QuadBlock r2 = weightedChromaRatio(chroma2, ul, ur, ll, lr, floor, black, c2Weights);
@@ -181,7 +181,7 @@ VANTORIX_INLINE CellBlock upsampleChromaWeighted(PlanePosition posY, PlanePositi
 // channel carries the luma form. Reads: the extents at the top of this file.
 VANTORIX_INLINE CellBlock upsampleChromaWeightedCurve(PlanePosition posY, PlanePosition posC, const uint16_t* y,
                                                       const int16_t* c1, const int16_t* c2, int32_t strideY,
-                                                      int32_t strideC, const KneeCurveParams& curve,
+                                                      int32_t strideC, const colour::KneeCurveParams& curve,
                                                       const simd::Float8& black, const simd::Float8& floor,
                                                       const ChromaWeightParams& c1Weights,
                                                       const ChromaWeightParams& c2Weights) {

@@ -3,8 +3,8 @@
 // pixel by pixel.
 #include <cstring>
 
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "transforms/OrientedPlacement.h"
 #include "transforms/Pixel32Kernels.h"
 

@@ -2,8 +2,8 @@
 // destination row, 32 pixels per block.
 #include <cstring>
 
-#include "services/Attributes.h"
-#include "services/VectorLayer.h"
+#include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "transforms/OrientedPlacement.h"
 #include "transforms/Pixel32Kernels.h"
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
-#include "decoder/DequantReference.h"
+#include "tests/decoder/DequantReference.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
 #include "encoder/MultiStreamWriter.h"
-#include "support/BlockDecoderFunctions.h"
-#include "support/GuardedStreams.h"
+#include "tests/support/BlockDecoderFunctions.h"
+#include "tests/support/GuardedStreams.h"
 
 namespace vantorix::decoder {
 namespace {

@@ -12,7 +12,7 @@
 #include "decoder/DecodeServices.h"
 #include "decoder/DequantTables.h"
 #include "decoder/QuantMatrices.h"
-#include "support/ModuleLoader.h"
+#include "tests/support/ModuleLoader.h"
 
 namespace vantorix::decoder {
 namespace {

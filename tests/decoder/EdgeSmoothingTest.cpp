@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "decoder/EdgeSmoothingMembers.h"
-#include "decoder/EdgeSmoothingReference.h"
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/decoder/EdgeSmoothingMembers.h"
+#include "tests/decoder/EdgeSmoothingReference.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {

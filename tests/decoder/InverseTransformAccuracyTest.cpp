@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-#include "decoder/Ieee1180Inputs.h"
+#include "tests/decoder/Ieee1180Inputs.h"
 #include "decoder/InverseTransform.h"
 
 namespace vantorix::decoder {

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "decoder/CoefficientPatterns.h"
-#include "decoder/Ieee1180Inputs.h"
+#include "tests/decoder/CoefficientPatterns.h"
+#include "tests/decoder/Ieee1180Inputs.h"
 #include "decoder/InverseTransform.h"
 #include "decoder/InverseTransformLanes8.h"
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "decoder/InverseTransform.h"
 #include "decoder/InverseTransformLanes8.h"
-#include "decoder/InverseTransformReference.h"
+#include "tests/decoder/InverseTransformReference.h"
 
 namespace vantorix::test {
 

@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "decoder/CoefficientPatterns.h"
-#include "decoder/InverseTransformMembers.h"
+#include "tests/decoder/CoefficientPatterns.h"
+#include "tests/decoder/InverseTransformMembers.h"
 #include "decoder/SampleRounding.h"
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {

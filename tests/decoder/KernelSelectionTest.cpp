@@ -10,11 +10,11 @@
 
 #include "decoder/DecodeServices.h"
 #include "decoder/MultiStreamKernels.h"
-#include "decoder/MultiStreamReference.h"
+#include "tests/decoder/MultiStreamReference.h"
 #include "decoder/RefusingKernel.h"
 #include "decoder/SingleStreamKernels.h"
 #include "encoder/FrameJobs.h"
-#include "support/ModuleLoader.h"
+#include "tests/support/ModuleLoader.h"
 
 namespace vantorix::decoder {
 namespace {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "decoder/DecodeServices.h"
-#include "decoder/MultiStreamReference.h"
+#include "tests/decoder/MultiStreamReference.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamWriter.h"
-#include "support/GuardedStreams.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/GuardedStreams.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {

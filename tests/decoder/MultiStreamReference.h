@@ -14,10 +14,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "decoder/DequantReference.h"
-#include "decoder/EdgeSmoothingReference.h"
-#include "decoder/InverseTransformReference.h"
-#include "decoder/NoiseReference.h"
+#include "tests/decoder/DequantReference.h"
+#include "tests/decoder/EdgeSmoothingReference.h"
+#include "tests/decoder/InverseTransformReference.h"
+#include "tests/decoder/NoiseReference.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/StreamLayouts.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "decoder/FrameDecoding.h"
+#include "tests/decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/TestPicture.h"

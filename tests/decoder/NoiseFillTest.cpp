@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "decoder/NoiseFill.h"
-#include "decoder/NoiseReference.h"
-#include "support/PaddedOutput.h"
+#include "tests/decoder/NoiseReference.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::decoder {
 namespace {

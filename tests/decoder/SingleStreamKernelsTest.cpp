@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "decoder/EdgeSmoothingReference.h"
-#include "decoder/InverseTransformReference.h"
+#include "tests/decoder/EdgeSmoothingReference.h"
+#include "tests/decoder/InverseTransformReference.h"
 #include "decoder/SingleStreamKernels.h"
-#include "decoder/SingleStreamReference.h"
-#include "support/GuardedBuffer.h"
-#include "support/GuardedStreams.h"
-#include "support/PaddedOutput.h"
+#include "tests/decoder/SingleStreamReference.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/GuardedStreams.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::test {
 namespace {

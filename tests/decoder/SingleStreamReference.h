@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "decoder/DequantReference.h"
-#include "decoder/NoiseReference.h"
+#include "tests/decoder/DequantReference.h"
+#include "tests/decoder/NoiseReference.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
 #include "encoder/StreamLayouts.h"

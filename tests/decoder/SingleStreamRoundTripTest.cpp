@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "decoder/DequantReference.h"
-#include "decoder/FrameDecoding.h"
+#include "tests/decoder/DequantReference.h"
+#include "tests/decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/SingleStreamEncoder.h"
 #include "encoder/TestPicture.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "decoder/InverseTransformReference.h"
+#include "tests/decoder/InverseTransformReference.h"
 #include "decoder/TransformScaleTable.h"
 
 namespace vantorix::decoder {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "finishing/ColourReference.h"
+#include "tests/finishing/ColourReference.h"
 
 namespace vantorix::test {
 namespace {

@@ -15,13 +15,13 @@
 #include <sstream>
 #include <vector>
 
-#include "finishing/ColourReference.h"
-#include "reconstruction/PixelBlock.h"
-#include "services/VectorLayer.h"
+#include "tests/finishing/ColourReference.h"
+#include "colour/PixelBlock.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::test {
 
-using reconstruction::PixelBlock;
+using colour::PixelBlock;
 
 inline const float kInf = std::numeric_limits<float>::infinity();
 inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -33,15 +33,15 @@ inline float fromBits(uint32_t bits) {
 }
 
 // Pixels px[0..7] as one block (lane i = pixel i), and back.
-inline PixelBlock toBlock(const Rgb* px) {
+inline colour::PixelBlock toBlock(const Rgb* px) {
     alignas(32) float lanes[3][8];
     for (int i = 0; i < 8; ++i) lanes[0][i] = px[i].r, lanes[1][i] = px[i].g, lanes[2][i] = px[i].b;
-    PixelBlock block;
+    colour::PixelBlock block;
     for (int c = 0; c < 3; ++c) block.channel[c] = simd::load<simd::Float8>(lanes[c]);
     return block;
 }
 
-inline void fromBlock(const PixelBlock& block, Rgb* px) {
+inline void fromBlock(const colour::PixelBlock& block, Rgb* px) {
     alignas(32) float lanes[3][8];
     for (int c = 0; c < 3; ++c) simd::store(lanes[c], block.channel[c]);
     for (int i = 0; i < 8; ++i) px[i] = {lanes[0][i], lanes[1][i], lanes[2][i]};

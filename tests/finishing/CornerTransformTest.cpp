@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ColourTestSupport.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/CornerTransform.h"
 
 namespace vantorix::test {
@@ -196,7 +196,7 @@ TEST(SaturationBlend, MatchesTheScalarStatementOnEveryLane) {
         }
         const simd::Float8 blackLanes = simd::broadcast<simd::Float8>(black);
         for (size_t i = 0; i < a.size(); i += 8) {
-            const PixelBlock blockA = toBlock(&a[i]);
+            const colour::PixelBlock blockA = toBlock(&a[i]);
             fromBlock(saturationBlend(blockA, toBlock(&b[i]), &p, blackLanes), &got[i]);
             simd::store(&gotWeight[i], saturationBlendWeight(blockA, &p, blackLanes));
         }
@@ -246,7 +246,7 @@ TEST(SaturationBlend, WeightGuardsAndLevels) {
         std::vector<Rgb> b(8, farB), got(8);
         float weight[8];
         const simd::Float8 black = simd::broadcast<simd::Float8>(c.black);
-        const PixelBlock blockA = toBlock(a.data());
+        const colour::PixelBlock blockA = toBlock(a.data());
         simd::store(weight, saturationBlendWeight(blockA, &c.p, black));
         fromBlock(saturationBlend(blockA, toBlock(b.data()), &c.p, black), got.data());
         EXPECT_EQ(weight[0], c.weight) << c.name;

@@ -11,17 +11,17 @@
 #include <thread>
 #include <vector>
 
-#include "FinishTestSupport.h"
-#include "RealisticState.h"
+#include "tests/finishing/FinishTestSupport.h"
+#include "tests/finishing/RealisticState.h"
 
 namespace vantorix::test {
 namespace {
 
 using finishing::kFinishBlock16;
 using finishing::kFinishBlockFloat;
-using reconstruction::PixelBlock;
+using colour::PixelBlock;
 
-bool sameBlock(const PixelBlock& a, const PixelBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBlock(const colour::PixelBlock& a, const colour::PixelBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Both forms of the slot's member on the run (the float form on its exact
 // conversion) and the statement; the outputs must agree, the inputs stay.
@@ -33,9 +33,9 @@ bool sameBlock(const PixelBlock& a, const PixelBlock& b) { return std::memcmp(&a
     kFinishBlock16[slot](&holder.context, out16.data(), run.y, run.c1, run.c2);
 
     const FloatRun lanes = FloatRun::of(run);
-    PixelBlock first8, last8;
+    colour::PixelBlock first8, last8;
     lanes.blocks(first8, last8);
-    const PixelBlock first8Before = first8, last8Before = last8;
+    const colour::PixelBlock first8Before = first8, last8Before = last8;
     kFinishBlockFloat[slot](&holder.context, outFloat.data(), &first8, &last8);
 
     referenceFinishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
@@ -53,9 +53,9 @@ bool sameBlock(const PixelBlock& a, const PixelBlock& b) { return std::memcmp(&a
                                               const FloatRun& lanes) {
     RunOutput got(slot), want(slot);
     ContextHolder holder(s, lut3d, n, got.planeSize());
-    PixelBlock first8, last8;
+    colour::PixelBlock first8, last8;
     lanes.blocks(first8, last8);
-    const PixelBlock first8Before = first8, last8Before = last8;
+    const colour::PixelBlock first8Before = first8, last8Before = last8;
     kFinishBlockFloat[slot](&holder.context, got.data(), &first8, &last8);
     referenceFinishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
     if (!sameBlock(first8, first8Before) || !sameBlock(last8, last8Before))
@@ -236,7 +236,7 @@ TEST(FinishBlockEdges, FloatBlocksEnterUnroundedAndUnclamped) {
         ASSERT_TRUE(finishFloatMatches(slot, s, nullptr, 0, run)) << kSlotNames[slot];
         RunOutput out(slot);
         ContextHolder holder(s, nullptr, 0, out.planeSize());
-        PixelBlock first8, last8;
+        colour::PixelBlock first8, last8;
         run.blocks(first8, last8);
         kFinishBlockFloat[slot](&holder.context, out.data(), &first8, &last8);
         for (int p = 0; p < 16; ++p)

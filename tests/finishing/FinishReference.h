@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "finishing/ColourReference.h"
+#include "tests/finishing/ColourReference.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::test {

@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
-#include "ColourTestSupport.h"
-#include "PackerTestSupport.h"
+#include "tests/finishing/ColourTestSupport.h"
+#include "tests/finishing/PackerTestSupport.h"
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishContext.h"
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::test {
@@ -87,7 +87,7 @@ struct FloatRun {
         for (int i = 0; i < 16; ++i) f.y[i] = float(s.y[i]), f.c1[i] = float(s.c1[i]), f.c2[i] = float(s.c2[i]);
         return f;
     }
-    void blocks(reconstruction::PixelBlock& first8, reconstruction::PixelBlock& last8) const {
+    void blocks(colour::PixelBlock& first8, colour::PixelBlock& last8) const {
         const float* channel[3] = {y, c1, c2};
         for (int c = 0; c < 3; ++c) {
             first8.channel[c] = simd::load<simd::Float8>(channel[c]);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "ColourTestSupport.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/HighlightReconstruction.h"
 
 namespace vantorix::test {
@@ -27,7 +27,7 @@ std::unique_ptr<ProcessingState> makeState() {
 // The kernel on 8 copies of one pixel, lane 3 returned (all lanes checked equal).
 Rgb runOne(Rgb in, const ProcessingState& s) {
     std::vector<Rgb> px(8, in), out(8);
-    const PixelBlock block = toBlock(px.data());
+    const colour::PixelBlock block = toBlock(px.data());
     fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], &s), out.data());
     for (int i = 1; i < 8; ++i) {
         EXPECT_EQ(refCanonicalBits(out[i].r), refCanonicalBits(out[0].r));
@@ -75,7 +75,7 @@ TEST(HighlightReconstruction, MatchesTheScalarStatementOnEveryLane) {
         }
         for (size_t i = 0; i < in.size(); ++i) want[i] = refReconstructHighlights(in[i], s);
         for (size_t i = 0; i < in.size(); i += 8) {
-            const PixelBlock block = toBlock(&in[i]);
+            const colour::PixelBlock block = toBlock(&in[i]);
             fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], &s), &got[i]);
         }
         ASSERT_TRUE(sameOutputs(flatten(got), flatten(want), [&](size_t k) { return describeRgb(in[k / 3]); }))

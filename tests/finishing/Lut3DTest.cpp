@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "ColourTestSupport.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/Lut3D.h"
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "ColourTestSupport.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/OutputLookup.h"
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {
 namespace {

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "finishing/FinishReference.h"
-#include "reconstruction/PixelBlock.h"
-#include "services/VectorLayer.h"
-#include "support/PaddedOutput.h"
+#include "tests/finishing/FinishReference.h"
+#include "colour/PixelBlock.h"
+#include "simd/VectorLayer.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::test {
 
@@ -23,8 +23,8 @@ inline const char* const kSlotNames[10] = {"RgbaU8",       "BgraU8", "RgbU16",  
                                             "RgbU16Planar", "RgbF32", "RgbaF32", "BgraF32", "RgbF32Planar"};
 
 // A block whose lane i of channel c is values[c][first + i].
-inline reconstruction::PixelBlock blockOf(const float (&values)[3][16], int first) {
-    reconstruction::PixelBlock b;
+inline colour::PixelBlock blockOf(const float (&values)[3][16], int first) {
+    colour::PixelBlock b;
     for (int c = 0; c < 3; ++c) b.channel[c] = simd::load<simd::Float8>(&values[c][first]);
     return b;
 }

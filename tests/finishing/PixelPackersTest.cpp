@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "PackerTestSupport.h"
+#include "tests/finishing/PackerTestSupport.h"
 #include "finishing/LutCodes.h"
 #include "finishing/PixelPackers.h"
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {
 namespace {
@@ -23,9 +23,9 @@ using finishing::PixelBlock;
 const float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-using PackDirectFn = void (*)(uint8_t*, uint32_t, PixelBlock, PixelBlock);
+using PackDirectFn = void (*)(uint8_t*, uint32_t, colour::PixelBlock, colour::PixelBlock);
 template <int Slot>
-void packDirectMember(uint8_t* out, uint32_t planeSize, PixelBlock a, PixelBlock b) {
+void packDirectMember(uint8_t* out, uint32_t planeSize, colour::PixelBlock a, colour::PixelBlock b) {
     finishing::packDirect<Slot>(out, planeSize, a, b);
 }
 const PackDirectFn kPackDirect[10] = {packDirectMember<0>, packDirectMember<1>, packDirectMember<2>,
@@ -36,7 +36,7 @@ const PackDirectFn kPackDirect[10] = {packDirectMember<0>, packDirectMember<1>, 
 // Runs packDirect of the slot and the reference store on the same 16 pixels.
 ::testing::AssertionResult packDirectMatches(int slot, const float (&values)[3][16]) {
     RunOutput got(slot), want(slot);
-    const PixelBlock first8 = blockOf(values, 0), last8 = blockOf(values, 8);
+    const colour::PixelBlock first8 = blockOf(values, 0), last8 = blockOf(values, 8);
     kPackDirect[slot](got.data(), got.planeSize(), first8, last8);
     Rgb pixels[16];
     for (int p = 0; p < 16; ++p) pixels[p] = {values[0][p], values[1][p], values[2][p]};
@@ -212,7 +212,7 @@ TEST(PackDirect8, StoresEightPixelsAndNothingElse) {
         for (float& x : channel) x = drawStoreValue(engine);
     Rgb pixels[16];
     for (int p = 0; p < 16; ++p) pixels[p] = {values[0][p], values[1][p], values[2][p]};
-    const auto check = [&](int slot, void (*pack)(uint8_t*, uint32_t, const PixelBlock&)) {
+    const auto check = [&](int slot, void (*pack)(uint8_t*, uint32_t, const colour::PixelBlock&)) {
         RunOutput got(slot), want(slot);
         pack(got.data(), 0, blockOf(values, 0));
         refStoreDirect(slot, 0, want.data(), pixels);

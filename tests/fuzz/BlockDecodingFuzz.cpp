@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
-#include "support/BlockDecoderFunctions.h"
-#include "support/GuardedStreams.h"
+#include "tests/support/BlockDecoderFunctions.h"
+#include "tests/support/GuardedStreams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;

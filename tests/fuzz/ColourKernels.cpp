@@ -11,17 +11,17 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "finishing/ColourReference.h"
+#include "tests/finishing/ColourReference.h"
 #include "finishing/CornerTransform.h"
 #include "finishing/HighlightReconstruction.h"
 #include "finishing/Lut3D.h"
 #include "finishing/OutputLookup.h"
-#include "support/FuzzBytes.h"
-#include "support/GuardedBuffer.h"
+#include "tests/support/FuzzBytes.h"
+#include "tests/support/GuardedBuffer.h"
 
 using namespace vantorix;
 using namespace vantorix::finishing;
-using vantorix::reconstruction::PixelBlock;
+using vantorix::colour::PixelBlock;
 using vantorix::simd::Float8;
 using vantorix::test::GuardedBuffer;
 using vantorix::test::refCanonicalBits;
@@ -39,15 +39,15 @@ void check(const Rgb* got, const Rgb* want) {
     for (int i = 0; i < 8; ++i) check(got[i].r, want[i].r), check(got[i].g, want[i].g), check(got[i].b, want[i].b);
 }
 
-PixelBlock toBlock(const Rgb* px) {
+colour::PixelBlock toBlock(const Rgb* px) {
     float lanes[3][8];
     for (int i = 0; i < 8; ++i) lanes[0][i] = px[i].r, lanes[1][i] = px[i].g, lanes[2][i] = px[i].b;
-    PixelBlock block;
+    colour::PixelBlock block;
     for (int c = 0; c < 3; ++c) block.channel[c] = simd::load<Float8>(lanes[c]);
     return block;
 }
 
-void fromBlock(const PixelBlock& block, Rgb* px) {
+void fromBlock(const colour::PixelBlock& block, Rgb* px) {
     float lanes[3][8];
     for (int c = 0; c < 3; ++c) simd::store(lanes[c], block.channel[c]);
     for (int i = 0; i < 8; ++i) px[i] = {lanes[0][i], lanes[1][i], lanes[2][i]};
@@ -115,15 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < lutValues; ++i) lut3d.as<float>()[i] = float(int(in.byte()) - 64) * 0.015625f;
     if (in.byte() % 4 == 0) lut3d.as<float>()[in.get<uint16_t>() % lutValues] = in.get<float>();
 
-    const PixelBlock block = toBlock(px);
+    const colour::PixelBlock block = toBlock(px);
     Rgb got[8], want[8];
 
     fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], state), got);
     for (int i = 0; i < 8; ++i) want[i] = test::refReconstructHighlights(px[i], *state);
     check(got, want);
 
-    const PixelBlock a = cornerTransform(block, &state->primaryCorners);
-    const PixelBlock b = cornerTransform(block, &state->secondaryCorners);
+    const colour::PixelBlock a = cornerTransform(block, &state->primaryCorners);
+    const colour::PixelBlock b = cornerTransform(block, &state->secondaryCorners);
     Rgb wantA[8], wantB[8];
     for (int i = 0; i < 8; ++i) {
         wantA[i] = test::refCornerTransform(px[i], state->primaryCorners);

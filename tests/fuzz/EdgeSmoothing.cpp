@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "decoder/EdgeSmoothingMembers.h"
-#include "decoder/EdgeSmoothingReference.h"
-#include "support/GuardedBuffer.h"
+#include "tests/decoder/EdgeSmoothingMembers.h"
+#include "tests/decoder/EdgeSmoothingReference.h"
+#include "tests/support/GuardedBuffer.h"
 
 using namespace vantorix;
 using namespace vantorix::decoder;

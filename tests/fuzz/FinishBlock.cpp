@@ -15,13 +15,13 @@
 #include <cstring>
 
 #include "finishing/FinishBlock.h"
-#include "finishing/FinishReference.h"
-#include "finishing/FinishTestSupport.h"
-#include "support/FuzzBytes.h"
-#include "support/GuardedBuffer.h"
+#include "tests/finishing/FinishReference.h"
+#include "tests/finishing/FinishTestSupport.h"
+#include "tests/support/FuzzBytes.h"
+#include "tests/support/GuardedBuffer.h"
 
 using namespace vantorix;
-using vantorix::reconstruction::PixelBlock;
+using vantorix::colour::PixelBlock;
 using vantorix::test::ContextHolder;
 using vantorix::test::FloatRun;
 using vantorix::test::GuardedBuffer;
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Float form on the raw lanes.
         {
             Output got, want;
-            PixelBlock first8, last8;
+            colour::PixelBlock first8, last8;
             lanes.blocks(first8, last8);
             finishing::kFinishBlockFloat[slot](&holder.context, got.run(), &first8, &last8);
             test::referenceFinishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), lanes.y, lanes.c1, lanes.c2);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "decoder/InverseTransformMembers.h"
-#include "support/GuardedBuffer.h"
+#include "tests/decoder/InverseTransformMembers.h"
+#include "tests/support/GuardedBuffer.h"
 
 using namespace vantorix::test;
 

@@ -15,8 +15,8 @@
 
 #include "decoder/BlockDims.h"
 #include "decoder/DecodeServices.h"
-#include "support/GuardedBuffer.h"
-#include "support/GuardedStreams.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/GuardedStreams.h"
 
 using namespace vantorix;
 using namespace vantorix::decoder;

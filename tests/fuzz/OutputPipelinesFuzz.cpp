@@ -20,8 +20,8 @@
 #include <memory>
 
 #include "pipelines/PipelineSelection.h"
-#include "support/FuzzBytes.h"
-#include "support/PipelineExtents.h"
+#include "tests/support/FuzzBytes.h"
+#include "tests/support/PipelineExtents.h"
 
 using namespace vantorix;
 using vantorix::test::GuardedBuffer;

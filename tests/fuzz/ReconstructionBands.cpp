@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "reconstruction/BandSelection.h"
-#include "support/BandExtents.h"
+#include "tests/support/BandExtents.h"
 
 using namespace vantorix;
 using vantorix::test::BandExtents;

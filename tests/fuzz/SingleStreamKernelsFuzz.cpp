@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "decoder/SingleStreamKernels.h"
-#include "decoder/SingleStreamReference.h"
-#include "support/GuardedBuffer.h"
-#include "support/GuardedStreams.h"
+#include "tests/decoder/SingleStreamReference.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/GuardedStreams.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "pipelines/DesqueezeWalk.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/pipelines/DesqueezeWalk.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "pipelines/PipelineHarness.h"
-#include "reconstruction/DesqueezeReference.h"
+#include "tests/pipelines/PipelineHarness.h"
+#include "tests/reconstruction/DesqueezeReference.h"
 
 namespace vantorix::test {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "pipelines/FloatFamilyWalks.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/pipelines/FloatFamilyWalks.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

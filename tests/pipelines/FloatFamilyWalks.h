@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipelines/PipelineHarness.h"
-#include "reconstruction/LumaRatioReference.h"
+#include "tests/pipelines/PipelineHarness.h"
+#include "tests/reconstruction/LumaRatioReference.h"
 #include "reconstruction/PlanePosition.h"
-#include "reconstruction/WeightedReference.h"
+#include "tests/reconstruction/WeightedReference.h"
 
 namespace vantorix::test {
 

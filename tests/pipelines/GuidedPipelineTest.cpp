@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "pipelines/GuidedWalk.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/pipelines/GuidedWalk.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

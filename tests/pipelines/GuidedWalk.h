@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pipelines/PipelineHarness.h"
-#include "reconstruction/GuidedReference.h"
+#include "tests/pipelines/PipelineHarness.h"
+#include "tests/reconstruction/GuidedReference.h"
 
 namespace vantorix::test {
 

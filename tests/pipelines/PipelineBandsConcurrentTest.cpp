@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "pipelines/DesqueezeWalk.h"
-#include "pipelines/GuidedWalk.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/pipelines/DesqueezeWalk.h"
+#include "tests/pipelines/GuidedWalk.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "finishing/FinishReference.h"
-#include "pipelines/DesqueezeWalk.h"
-#include "pipelines/FloatFamilyWalks.h"
-#include "pipelines/GuidedWalk.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/finishing/FinishReference.h"
+#include "tests/pipelines/DesqueezeWalk.h"
+#include "tests/pipelines/FloatFamilyWalks.h"
+#include "tests/pipelines/GuidedWalk.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

@@ -16,11 +16,11 @@
 
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "reconstruction/ChromaPlanes.h"
-#include "reconstruction/PixelBlock.h"
-#include "reconstruction/ScalarKnee.h"
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "colour/PixelBlock.h"
+#include "tests/colour/ScalarKnee.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {
@@ -175,8 +175,8 @@ struct ProbeFinisher {
         for (int i = 0; i < 16; ++i) p[i] = {{float(y[i]), float(c1[i]), float(c2[i])}};
         take(context, out, p);
     }
-    void operator()(const finishing::FinishContext* context, uint8_t* out, const reconstruction::PixelBlock* first8,
-                    const reconstruction::PixelBlock* last8) const {
+    void operator()(const finishing::FinishContext* context, uint8_t* out, const colour::PixelBlock* first8,
+                    const colour::PixelBlock* last8) const {
         float lanes[2][3][8];
         std::memcpy(lanes[0], first8, sizeof lanes[0]);
         std::memcpy(lanes[1], last8, sizeof lanes[1]);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "finishing/RealisticState.h"
+#include "tests/finishing/RealisticState.h"
 #include "pipelines/PipelineSelection.h"
-#include "support/PipelineExtents.h"
+#include "tests/support/PipelineExtents.h"
 
 namespace vantorix::test {
 namespace {

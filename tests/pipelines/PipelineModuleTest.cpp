@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "finishing/RealisticState.h"
-#include "pipelines/DesqueezeWalk.h"
-#include "pipelines/FloatFamilyWalks.h"
-#include "pipelines/GuidedWalk.h"
-#include "pipelines/PipelineHarness.h"
-#include "support/ModuleLoader.h"
+#include "tests/finishing/RealisticState.h"
+#include "tests/pipelines/DesqueezeWalk.h"
+#include "tests/pipelines/FloatFamilyWalks.h"
+#include "tests/pipelines/GuidedWalk.h"
+#include "tests/pipelines/PipelineHarness.h"
+#include "tests/support/ModuleLoader.h"
 
 namespace vantorix::test {
 namespace {

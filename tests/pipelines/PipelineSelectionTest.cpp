@@ -4,7 +4,7 @@
 
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "pipelines/PipelineHarness.h"
+#include "tests/pipelines/PipelineHarness.h"
 #include "pipelines/PipelineSelection.h"
 
 namespace vantorix::test {

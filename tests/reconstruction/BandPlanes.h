@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/ChromaPlanes.h"
-#include "support/PaddedOutput.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/support/PaddedOutput.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {

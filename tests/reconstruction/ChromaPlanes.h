@@ -17,8 +17,8 @@
 
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/PlanePosition.h"
-#include "reconstruction/ScalarKnee.h"
-#include "support/GuardedBuffer.h"
+#include "tests/colour/ScalarKnee.h"
+#include "tests/support/GuardedBuffer.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reconstruction/DesqueezeResampler.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/colour/ScalarKnee.h"
 
 namespace vantorix::reconstruction::reference {
 

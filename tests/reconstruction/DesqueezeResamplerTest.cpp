@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "reconstruction/DesqueezeReference.h"
+#include "tests/reconstruction/DesqueezeReference.h"
 #include "reconstruction/DesqueezeResampler.h"
-#include "reconstruction/ScalarKnee.h"
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/colour/ScalarKnee.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -142,7 +142,7 @@ template <class Sample>
 struct Member {
     const char* name;
     void (*fn)(ResampledRows*, const Sample*, int32_t, int32_t, int32_t, int32_t, DesqueezeMode,
-               const KneeCurveParams*);
+               const colour::KneeCurveParams*);
     bool curve;
 };
 
@@ -161,7 +161,7 @@ const KneeCurve kTestCurve{0.93f, 11.0f, -3.0e-6f, 1.07f, -25.0f, 3000.0f, 9.0f}
 template <class Sample>
 void checkCall(const Member<Sample>& member, TestPlane<Sample>& plane, int row, int minRow, int maxRow, int mode,
                const KneeCurve& curve, const char* what) {
-    const KneeCurveParams params = makeKneeCurveParams(curve);
+    const colour::KneeCurveParams params = colour::makeKneeCurveParams(curve);
     PaddedRows out;
     member.fn(out.get(), plane.data(), plane.stride(), row, minRow, maxRow, DesqueezeMode(mode),
               member.curve ? &params : nullptr);
@@ -312,7 +312,7 @@ TEST(DesqueezeResampler, FlatPlanesStayFlat) {
 // results store −32768 or 32767. Each case must actually saturate somewhere.
 template <class Sample>
 void stepsSaturate(void (*fn)(ResampledRows*, const Sample*, int32_t, int32_t, int32_t, int32_t, DesqueezeMode,
-                              const KneeCurveParams*)) {
+                              const colour::KneeCurveParams*)) {
     constexpr int lo = SampleRange<Sample>::kMin, hi = SampleRange<Sample>::kMax;
     for (int mode : kModes) {
         int below = 0, above = 0;
@@ -354,7 +354,7 @@ TEST(DesqueezeResampler, StepsSaturateToTheSampleRange) {
 TEST(DesqueezeResampler, IdentityCurvesEqualPlainMembers) {
     const KneeCurve lumaIdentity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 2048.0f, 5.0f};
     const KneeCurve chromaIdentity{3.0f, 3.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f};
-    const KneeCurveParams lp = makeKneeCurveParams(lumaIdentity), cp = makeKneeCurveParams(chromaIdentity);
+    const colour::KneeCurveParams lp = colour::makeKneeCurveParams(lumaIdentity), cp = colour::makeKneeCurveParams(chromaIdentity);
     for (int mode : kModes) {
         for (Pattern pattern : kPatterns) {
             TestPlane<uint16_t> y(24, 16);
@@ -411,7 +411,7 @@ TEST(DesqueezeResampler, CurveMembersSaturateNonFiniteSums) {
         {{0.0f, nan, 0.0f, 0.0f, nan, 7.0e4f, 0.0f}, 7, 0, -32768},
     };
     for (const Case& k : cases) {
-        const KneeCurveParams p = makeKneeCurveParams(k.curve);
+        const colour::KneeCurveParams p = colour::makeKneeCurveParams(k.curve);
         TestPlane<uint16_t> y(16, 16);
         TestPlane<int16_t> c(16, 16);
         fillPlane(y, Pattern::Random, 3);
@@ -433,7 +433,7 @@ TEST(DesqueezeResampler, CurveMembersSaturateNonFiniteSums) {
 // Modes outside 1 … 6 return at once: no read (the plane pointer is null)
 // and the buffer keeps every byte.
 TEST(DesqueezeResampler, ModesOutsideTheTableWriteNothing) {
-    const KneeCurveParams p = makeKneeCurveParams(kTestCurve);
+    const colour::KneeCurveParams p = colour::makeKneeCurveParams(kTestCurve);
     for (uint32_t mode : {0u, 7u, 8u, 255u, 0x80000000u, 0xffffffffu}) {
         const ResampledRows before = sentinelRows();
         for (const auto& m : kU16Members) {
@@ -453,7 +453,7 @@ TEST(DesqueezeResampler, ModesOutsideTheTableWriteNothing) {
 TEST(DesqueezeResampler, ConcurrentCallsOnOnePlane) {
     TestPlane<uint16_t> plane(64, 16);
     fillPlane(plane, Pattern::Random, 77);
-    const KneeCurveParams p = makeKneeCurveParams(kTestCurve);
+    const colour::KneeCurveParams p = colour::makeKneeCurveParams(kTestCurve);
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t) {

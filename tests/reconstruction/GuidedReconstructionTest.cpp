@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/ChromaPlanes.h"
-#include "reconstruction/GuidedReference.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/GuidedReference.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {

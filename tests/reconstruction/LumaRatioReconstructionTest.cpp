@@ -4,11 +4,11 @@
 #include <limits>
 #include <random>
 
-#include "reconstruction/ChromaPlanes.h"
-#include "reconstruction/LumaRatioReference.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/LumaRatioReference.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/colour/ScalarKnee.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -32,7 +32,7 @@ CellBlock runPlain(const Call& k, int16_t black, int16_t floor) {
 }
 
 CellBlock runCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
-    const KneeCurveParams curve = makeKneeCurveParams(knee);
+    const colour::KneeCurveParams curve = colour::makeKneeCurveParams(knee);
     return upsampleChromaRatioCurve(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, curve,
                                     simd::broadcast<simd::Float8>(black), simd::broadcast<simd::Float8>(floor));
 }

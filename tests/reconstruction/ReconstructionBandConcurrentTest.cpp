@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
 
 namespace vantorix::reconstruction {

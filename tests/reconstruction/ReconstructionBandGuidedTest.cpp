@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 

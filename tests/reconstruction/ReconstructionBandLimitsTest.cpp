@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
-#include "support/BandExtents.h"
+#include "tests/support/BandExtents.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/colour/ScalarKnee.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -40,7 +40,7 @@ void referenceLumaRatio(BandOutputs& out, const BandInputs& in, const Processing
     const int32_t width = out.width;
     const int32_t strideC = width / s.chromaStepX;
     const bool curve = (s.flags & KneeCurveOnPlanes) != 0;
-    const KneeCurveParams knee = makeKneeCurveParams(s.knee);
+    const colour::KneeCurveParams knee = colour::makeKneeCurveParams(s.knee);
     const Float8 black = broadcast<Float8>(s.blackLevel), floor = broadcast<Float8>(s.lumaFloor);
     const Int256 black16 = broadcast16<Int256>(int16_t(int32_t(s.blackLevel)));
     const Int256 floor16 = broadcast16<Int256>(int16_t(int32_t(s.lumaFloor)));

@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/BandSelection.h"
 #include "reconstruction/ReconstructionBands.h"
-#include "support/ModuleLoader.h"
+#include "tests/support/ModuleLoader.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
 
 namespace vantorix::reconstruction {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "reconstruction/BandPlanes.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/colour/ScalarKnee.h"
 #include "reconstruction/WeightedReconstruction.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -51,7 +51,7 @@ void referenceWeighted(BandOutputs& out, const BandInputs& in, const ProcessingS
     const PlaneGeometry& g = s.lumaGeometry;
     const int32_t width = out.width, strideC = width / s.chromaStepX, cx = s.chromaGeometry.originX;
     const bool curve = (s.flags & KneeCurveOnPlanes) != 0;
-    const KneeCurveParams knee = makeKneeCurveParams(s.knee);
+    const colour::KneeCurveParams knee = colour::makeKneeCurveParams(s.knee);
     const Float8 black = broadcast<Float8>(s.blackLevel), floor = broadcast<Float8>(s.lumaFloor);
     const ChromaWeightParams w1 = makeChromaWeightParams(s.c1Weights), w2 = makeChromaWeightParams(s.c2Weights);
     const int32_t areaEnd = g.originY + g.activeHeight;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reconstruction/CellBlock.h"
-#include "reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/ChromaPlanes.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/PlanePosition.h"
@@ -84,7 +84,7 @@ TEST(CellBlock, SpreadGivesTheTwoRowsOfEveryChannel) {
         block.site[s] = {simd::load<simd::Float8>(lanes[0]), simd::load<simd::Float8>(lanes[1]),
                          simd::load<simd::Float8>(lanes[2])};
     }
-    PixelBlock upper[2], below[2];
+    colour::PixelBlock upper[2], below[2];
     spreadCellBlock(block, upper, below);
     for (int half = 0; half < 2; ++half)
         for (int c = 0; c < 3; ++c) {
@@ -107,7 +107,7 @@ TEST(ChromaKernels, ConcurrentCallsOnSharedPlanesAgree) {
     std::vector<int16_t> c1(size_t(kStride / 2) * (kRows / 2)), c2(c1.size());
     for (size_t i = 0; i < y.size(); ++i) y[i] = uint16_t((i * 2654435761u) >> 20 & 4095);
     for (size_t i = 0; i < c1.size(); ++i) c1[i] = int16_t(int((i * 40503u) & 4095) - 2048), c2[i] = int16_t(~c1[i]);
-    const KneeCurveParams curve = makeKneeCurveParams({1.0f, 0.0f, -2.0e-5f, 1.2f, -180.0f, 3000.0f, 0.0f});
+    const colour::KneeCurveParams curve = colour::makeKneeCurveParams({1.0f, 0.0f, -2.0e-5f, 1.2f, -180.0f, 3000.0f, 0.0f});
     const ChromaWeightParams weights = makeChromaWeightParams({{{0.1f, 0.2f, 0.3f, 0.4f}, {0.4f, 0.3f, 0.2f, 0.1f},
                                                                 {0.25f, 0.25f, 0.25f, 0.25f}, {0.5f, 0, 0.5f, 0}},
                                                                {0.25f, 0.25f, 0.25f, 0.25f}});

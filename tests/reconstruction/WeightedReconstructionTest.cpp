@@ -4,9 +4,9 @@
 #include <limits>
 #include <random>
 
-#include "reconstruction/ChromaPlanes.h"
-#include "reconstruction/WeightedReference.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/WeightedReference.h"
+#include "tests/colour/ScalarKnee.h"
 #include "reconstruction/WeightedReconstruction.h"
 
 namespace vantorix::reconstruction {
@@ -30,7 +30,7 @@ CellBlock run(const Call& k, const KneeCurve* curve, float black, float floor, c
     const ChromaWeightParams p1 = makeChromaWeightParams(w1), p2 = makeChromaWeightParams(w2);
     const simd::Float8 b = simd::broadcast<simd::Float8>(black), f = simd::broadcast<simd::Float8>(floor);
     if (!curve) return upsampleChromaWeighted(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, b, f, p1, p2);
-    const KneeCurveParams params = makeKneeCurveParams(*curve);
+    const colour::KneeCurveParams params = colour::makeKneeCurveParams(*curve);
     return upsampleChromaWeightedCurve(k.posY, k.posC, k.y, k.c1, k.c2, k.strideY, k.strideC, params, b, f, p1, p2);
 }
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/ChromaPlanes.h"
 #include "reconstruction/PlanePosition.h"
-#include "reconstruction/ScalarKnee.h"
+#include "tests/colour/ScalarKnee.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::reconstruction::reference {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {

@@ -1,4 +1,4 @@
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "support/GuardedStreams.h"
+#include "tests/support/GuardedStreams.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

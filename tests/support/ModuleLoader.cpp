@@ -1,4 +1,4 @@
-#include "support/ModuleLoader.h"
+#include "tests/support/ModuleLoader.h"
 
 #include <dlfcn.h>
 

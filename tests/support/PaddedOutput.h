@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/GuardedBuffer.h"
+#include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {
 

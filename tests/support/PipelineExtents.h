@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/BandExtents.h"
+#include "tests/support/BandExtents.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {

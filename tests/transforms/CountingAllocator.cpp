@@ -1,4 +1,4 @@
-#include "CountingAllocator.h"
+#include "tests/transforms/CountingAllocator.h"
 
 #include <cstdlib>
 #include <new>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "OrientedCopyReference.h"
+#include "tests/transforms/OrientedCopyReference.h"
 #include "transforms/TransformServices.h"
 
 namespace vantorix::transforms {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "OrientedCopyReference.h"
+#include "tests/transforms/OrientedCopyReference.h"
 #include "transforms/TransformServices.h"
 
 namespace vantorix::transforms {

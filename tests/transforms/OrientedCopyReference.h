@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/GuardedBuffer.h"
-#include "support/PaddedOutput.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/PaddedOutput.h"
 #include "vantorix/Geometry.h"
 #include "vantorix/ResourceFormat.h"
 

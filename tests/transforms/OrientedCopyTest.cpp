@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "OrientedCopyReference.h"
+#include "tests/transforms/OrientedCopyReference.h"
 #include "transforms/TransformServices.h"
 
 namespace vantorix::transforms {

@@ -8,7 +8,7 @@
 
 #include <random>
 
-#include "OrientedCopyReference.h"
+#include "tests/transforms/OrientedCopyReference.h"
 #include "transforms/Pixel32Kernels.h"
 
 namespace vantorix::transforms {

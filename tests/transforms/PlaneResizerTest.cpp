@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "transforms/PlaneResizer.h"
-#include "transforms/ResizeImages.h"
+#include "tests/transforms/ResizeImages.h"
 #include "transforms/ResizeLayout.h"
 #include "transforms/TransformServices.h"
 

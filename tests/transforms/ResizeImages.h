@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PaddedOutput.h"
-#include "transforms/StbDirect.h"
+#include "tests/support/PaddedOutput.h"
+#include "tests/transforms/StbDirect.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::test {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/ModuleLoader.h"
-#include "transforms/ResizeImages.h"
+#include "tests/support/ModuleLoader.h"
+#include "tests/transforms/ResizeImages.h"
 
 namespace vantorix::test {
 namespace {

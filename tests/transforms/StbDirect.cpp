@@ -1,6 +1,6 @@
 #include "transforms/StbImageResizeLibrary.h"
 
-#include "transforms/StbDirect.h"
+#include "tests/transforms/StbDirect.h"
 
 namespace vantorix::test {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

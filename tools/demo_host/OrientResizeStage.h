@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FinishedPicture.h"
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

@@ -10,7 +10,7 @@
 #include "FinishedPicture.h"
 #include "PipelinePlanes.h"
 #include "ReferenceRoad.h"
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

@@ -3,7 +3,7 @@
 // cores, as a host does before a de-squeeze.
 #pragma once
 
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"

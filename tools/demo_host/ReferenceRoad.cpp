@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "finishing/FinishReference.h"
+#include "tests/finishing/FinishReference.h"
 
 namespace vantorix::demo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FinishedPicture.h"
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "encoder/TestPicture.h"
 #include "vantorix/Vantorix.h"
 

@@ -28,7 +28,7 @@
 #include "PngWriter.h"
 #include "ReconstructionStage.h"
 #include "ReferenceRoad.h"
-#include "common/WorkerPool.h"
+#include "threads/WorkerPool.h"
 #include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
 
