@@ -166,20 +166,20 @@ TEST(KernelSelection, ThroughTheModuleEachCellDecodesAsItsMember) {
     ASSERT_TRUE(module.ok()) << module.error();
     Vantorix* services = module.services();
     std::mt19937_64 random(3);
-    for (const test::multistream::MemberSpec& spec : test::multistream::memberSpecs())
+    for (const test::multistream::MemberCase& memberCase : test::multistream::memberCases())
         for (unsigned level = 0; level < 4; ++level)
             for (const bool pixels : {true, false}) {
-                const unsigned shape = unsigned(spec.profile) - 1;
+                const unsigned shape = unsigned(memberCase.profile) - 1;
                 if (pixels && columnFor(level, shape) > 2) continue;
-                auto header = tools::makeFrameHeader(spec.profile, uint8_t(random() % 32), level);
-                const DecodeScale scale = static_cast<DecodeScale>(spec.scale);
+                auto header = tools::makeFrameHeader(memberCase.profile, uint8_t(random() % 32), level);
+                const DecodeScale scale = static_cast<DecodeScale>(memberCase.scale);
                 DecodeOptions options;
                 std::memset(&options, 0, sizeof options);
                 options.noiseFillEnabled = 1;
                 DecodeConstants constants;
                 services->prepareDecodeConstants(&constants, scale, header.get(), &options);
                 const test::multistream::CodedJob coded = test::multistream::randomCodedJob(
-                    random, spec.profile, 3, 3, tools::sideInfoBitsOf(*header));
+                    random, memberCase.profile, 3, 3, tools::sideInfoBitsOf(*header));
                 const tools::EncodedFrame frame = test::multistream::encodeJob(coded);
                 const tools::PackedFrame packed = tools::packFrame(frame);
                 tools::FrameJobs viaModule = tools::makeFrameJobs(frame, packed, *header, scale, pixels);
@@ -187,8 +187,8 @@ TEST(KernelSelection, ThroughTheModuleEachCellDecodesAsItsMember) {
                 const DecodeKernel selected =
                     services->selectDecodeKernel(pixels ? kDecodePixelOutput : 0, scale, header.get());
                 const DecodeKernel member =
-                    pixels ? kMultiStreamPixelKernels[shape][spec.scale][columnFor(level, shape)]
-                           : kMultiStreamCoefficientKernels[shape][spec.scale];
+                    pixels ? kMultiStreamPixelKernels[shape][memberCase.scale][columnFor(level, shape)]
+                           : kMultiStreamCoefficientKernels[shape][memberCase.scale];
                 ASSERT_TRUE(selected(&viaModule.jobs[0], &constants, packed.bytes.data()));
                 ASSERT_TRUE(member(&direct.jobs[0], &constants, packed.bytes.data()));
                 EXPECT_EQ(viaModule.y, direct.y);

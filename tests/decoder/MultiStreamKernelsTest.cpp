@@ -44,13 +44,13 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 
 std::vector<Case> allCases() {
     std::vector<Case> cases;
-    for (const MemberSpec& spec : memberSpecs())
+    for (const MemberCase& memberCase : memberCases())
         for (int level = 0; level < 4; ++level)
             for (const bool pixels : {true, false}) {
                 // 24 bits per macroblock: only the coefficient members decode
                 // such frames (no smoothing member reads three bytes).
-                if (pixels && level == 3 && spec.profile == P::MultiStream12x12) continue;
-                cases.push_back({spec.profile, spec.scale, level, pixels});
+                if (pixels && level == 3 && memberCase.profile == P::MultiStream12x12) continue;
+                cases.push_back({memberCase.profile, memberCase.scale, level, pixels});
             }
     return cases;
 }
@@ -110,11 +110,11 @@ struct Outputs {
     // pad: sentinel bytes left and right of every plane row (even), which
     // also sets where the planes' rows start relative to 8- and 16-byte
     // boundaries.
-    Outputs(const MemberSpec& spec, int perRow, int rows, int sideInfoBytes, size_t pad = kPad)
-        : y(padded(size_t(rows * spec.lumaRows), 2 * size_t(perRow * 2 * spec.lumaWidth), pad)),
-          c1(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth), pad)),
-          c2(padded(size_t(rows * spec.chromaRows), 2 * size_t(perRow * spec.chromaWidth), pad)),
-          coefficients(padded(1, 2 * size_t(perRow + 1) * rows * spec.slotEntries())),
+    Outputs(const MemberCase& memberCase, int perRow, int rows, int sideInfoBytes, size_t pad = kPad)
+        : y(padded(size_t(rows * memberCase.lumaRows), 2 * size_t(perRow * 2 * memberCase.lumaWidth), pad)),
+          c1(padded(size_t(rows * memberCase.chromaRows), 2 * size_t(perRow * memberCase.chromaWidth), pad)),
+          c2(padded(size_t(rows * memberCase.chromaRows), 2 * size_t(perRow * memberCase.chromaWidth), pad)),
+          coefficients(padded(1, 2 * size_t(perRow + 1) * rows * memberCase.slotEntries())),
           sideInfo(padded(1, size_t(perRow + 1) * rows * sideInfoBytes)),
           pitch(perRow + 1) {}
 
@@ -173,7 +173,7 @@ DecodeConstants unitConstants() {
 }
 
 // Checks every byte the kernel may have written against the expected job.
-void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberSpec& spec, const CodedJob& coded, bool pixels,
+void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberCase& memberCase, const CodedJob& coded, bool pixels,
                    const char* what) {
     if (pixels) {
         EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << what << ": Y";
@@ -184,9 +184,9 @@ void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberSpec& spec
         std::vector<int16_t> all(out.coefficients->rowBytes() / 2, int16_t(kSentinelByte * 0x101));
         for (int j = 0; j < coded.rows; ++j)
             for (int m = 0; m < coded.perRow; ++m)
-                std::memcpy(&all[(size_t(j) * out.pitch + m) * spec.slotEntries()],
-                            &want.coefficients[(size_t(j) * coded.perRow + m) * spec.slotEntries()],
-                            2 * size_t(spec.slotEntries()));
+                std::memcpy(&all[(size_t(j) * out.pitch + m) * memberCase.slotEntries()],
+                            &want.coefficients[(size_t(j) * coded.perRow + m) * memberCase.slotEntries()],
+                            2 * size_t(memberCase.slotEntries()));
         EXPECT_TRUE(test::samePaddedOutput(*out.coefficients, *holding(*out.coefficients, all), 2))
             << what << ": coefficient entries";
         // Planes untouched.
@@ -207,7 +207,7 @@ class MultiStreamKernels : public testing::TestWithParam<Case> {};
 
 TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
     const Case c = GetParam();
-    const MemberSpec& spec = memberSpec(c.profile, c.scale);
+    const MemberCase& memberCase = memberCaseOf(c.profile, c.scale);
     std::mt19937_64 random(1000 + 97 * int(c.profile) + 13 * c.scale + 3 * c.level + c.pixels);
     for (int round = 0; round < 6; ++round) {
         // Up to 4 x 4 macroblocks, so that both smoothing passes act.
@@ -221,7 +221,7 @@ TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
         // Pads of 32 to 38 bytes: plane rows start at every even address
         // modulo 8 over the rounds, so that no store may count on more than
         // the samples' own 2-byte alignment (the sanitizer build checks).
-        Outputs out(spec, perRow, rows, column, kPad + 2 * size_t(round % 4));
+        Outputs out(memberCase, perRow, rows, column, kPad + 2 * size_t(round % 4));
         const NoiseState seed = {random(), random()};
         DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, c.pixels);
         const DecodeJob before = job;
@@ -230,12 +230,12 @@ TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
                                                        static_cast<DecodeScale>(c.scale), frame.header.get());
         ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
 
-        const ExpectedJob want = expectedJob(spec, coded, frame.constants, *frame.header, seed, c.pixels, column);
+        const ExpectedJob want = expectedJob(memberCase, coded, frame.constants, *frame.header, seed, c.pixels, column);
         EXPECT_EQ(job.noiseState.s0, want.noise.s0) << "noise state advanced 1 + steps x K x R";
         EXPECT_EQ(job.noiseState.s1, want.noise.s1);
         job.noiseState = before.noiseState;
         EXPECT_EQ(std::memcmp(&job, &before, sizeof job), 0) << "the kernel writes only the noise state of the job";
-        expectOutputs(out, want, spec, coded, c.pixels, ("round " + std::to_string(round)).c_str());
+        expectOutputs(out, want, memberCase, coded, c.pixels, ("round " + std::to_string(round)).c_str());
         if (HasFatalFailure()) return;
     }
 }
@@ -246,16 +246,16 @@ INSTANTIATE_TEST_SUITE_P(EveryMember, MultiStreamKernels, testing::ValuesIn(allC
 // Edge cases, over every multi-stream kernel where they apply.
 
 struct Kernel {
-    const MemberSpec* spec;
+    const MemberCase* memberCase;
     bool pixels;
     int level;
 };
 
 std::vector<Kernel> everyKernel() {
     std::vector<Kernel> kernels;
-    for (const MemberSpec& spec : memberSpecs())
+    for (const MemberCase& memberCase : memberCases())
         for (const bool pixels : {true, false})
-            for (int level = 0; level < 3; ++level) kernels.push_back({&spec, pixels, level});
+            for (int level = 0; level < 3; ++level) kernels.push_back({&memberCase, pixels, level});
     return kernels;
 }
 
@@ -266,16 +266,16 @@ TEST(MultiStreamKernelEdges, EmptyJobsReadOnlyThePrimingBytes) {
     std::mt19937_64 random(7);
     for (const Kernel& k : everyKernel())
         for (const int shape : {0, 1}) {
-            const Frame frame = randomFrame(random, k.spec->profile, k.spec->scale, k.level, true);
-            const CodedJob coded = randomCodedJob(random, k.spec->profile, shape == 0 ? 3 : 0, shape == 0 ? 0 : 3,
+            const Frame frame = randomFrame(random, k.memberCase->profile, k.memberCase->scale, k.level, true);
+            const CodedJob coded = randomCodedJob(random, k.memberCase->profile, shape == 0 ? 3 : 0, shape == 0 ? 0 : 3,
                                                   tools::sideInfoBitsOf(*frame.header));
             // All four streams absent: the base alone, 8 readable bytes.
             const test::GuardedStreams streams({{}, {}, {}, {}}, 8);
-            Outputs out(*k.spec, 3, 3, 3);
+            Outputs out(*k.memberCase, 3, 3, 3);
             const NoiseState seed = {random(), random()};
             DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, k.pixels);
             const DecodeKernel kernel = selectDecodeKernel(k.pixels ? kDecodePixelOutput : 0,
-                                                           static_cast<DecodeScale>(k.spec->scale), frame.header.get());
+                                                           static_cast<DecodeScale>(k.memberCase->scale), frame.header.get());
             ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
             const NoiseState want = advanced(seed, 1);
             EXPECT_EQ(job.noiseState.s0, want.s0);
@@ -291,14 +291,14 @@ TEST(MultiStreamKernelEdges, EmptyJobsReadOnlyThePrimingBytes) {
 // same and stores nothing.
 TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
     std::mt19937_64 random(11);
-    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
-    const Frame frame = randomFrame(random, spec.profile, 0, 3, true);
-    CodedJob coded = randomCodedJob(random, spec.profile, 3, 3, 12);
+    const MemberCase& memberCase = memberCaseOf(P::MultiStream8x8, 0);
+    const Frame frame = randomFrame(random, memberCase.profile, 0, 3, true);
+    CodedJob coded = randomCodedJob(random, memberCase.profile, 3, 3, 12);
     coded.sideInfo.assign(9, 0xabc);
     coded.sideInfo[4] = 0x5e1;
     const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8);
     for (const bool pixels : {true, false}) {
-        Outputs out(spec, 3, 3, 2);
+        Outputs out(memberCase, 3, 3, 2);
         DecodeJob job = jobFor(out, *frame.header, streams, coded, {1, 2}, pixels);
         const DecodeKernel kernel = selectDecodeKernel(pixels ? 2 : 0, DecodeScale::Full, frame.header.get());
         ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
@@ -310,7 +310,7 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
         EXPECT_EQ(slot[2 * 3], kSentinelByte);  // the pitch gap
 
         // The same job without a side-information area.
-        Outputs bare(spec, 3, 3, 2);
+        Outputs bare(memberCase, 3, 3, 2);
         DecodeJob nullJob = jobFor(bare, *frame.header, streams, coded, {1, 2}, pixels);
         nullJob.sideInfo = nullptr;
         ASSERT_TRUE(kernel(&nullJob, &frame.constants, streams.base()));
@@ -319,7 +319,7 @@ TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
         if (pixels) {
             // Smoothed with the fixed weights instead of the codes: what the
             // column-0 member gives for the same streams.
-            Outputs fixed(spec, 3, 3, 2);
+            Outputs fixed(memberCase, 3, 3, 2);
             DecodeJob fixedJob = jobFor(fixed, *frame.header, streams, coded, {1, 2}, true);
             FrameHeader levelZero = *frame.header;
             levelZero.codingFlags &= uint16_t(~0x6u);
@@ -352,14 +352,14 @@ TEST(MultiStreamKernelEdges, HeaderAndJobDisagreeOnTheSideInformationSize) {
     };
     std::mt19937_64 random(17);
     for (const Disagreement& d : cases) {
-        const MemberSpec& spec = memberSpec(d.profile, 0);
+        const MemberCase& memberCase = memberCaseOf(d.profile, 0);
         const Frame frame = randomFrame(random, d.profile, 0, d.headerLevel, true);
         const int column = (sideInfoBitsFor(d.profile, d.headerLevel) + 7) / 8;
         const int jobBytes = (d.jobBits + 7) / 8;
         const int perRow = 3, rows = 4;
         const CodedJob coded = randomCodedJob(random, d.profile, perRow, rows, d.jobBits);
         const test::GuardedStreams streams(streamsOf(encodeJob(coded)), 8);
-        Outputs out(spec, perRow, rows, 0);
+        Outputs out(memberCase, perRow, rows, 0);
         const NoiseState seed = {random(), random()};
         DecodeJob job = jobFor(out, *frame.header, streams, coded, seed, true);
         test::GuardedBuffer side(size_t(perRow) * rows * jobBytes);
@@ -371,7 +371,7 @@ TEST(MultiStreamKernelEdges, HeaderAndJobDisagreeOnTheSideInformationSize) {
         ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
 
         const ExpectedJob want =
-            expectedJob(spec, coded, frame.constants, *frame.header, seed, true, jobBytes >= column ? column : 0);
+            expectedJob(memberCase, coded, frame.constants, *frame.header, seed, true, jobBytes >= column ? column : 0);
         EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << "Y";
         EXPECT_TRUE(test::samePaddedOutput(*out.c1, *holding(*out.c1, want.c1), 2)) << "C1";
         EXPECT_EQ(std::vector<uint8_t>(side.data(), side.data() + side.size()), want.sideInfo) << "side information";
@@ -396,8 +396,8 @@ TEST(MultiStreamKernelEdges, SideInformationBeyondThirtyTwoBits) {
         writer.putBits(0, 0x12345678u + uint32_t(mb), 32);
     }
     const test::GuardedStreams streams(streamsOf(writer), 8);
-    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
-    Outputs out(spec, 2, 1, 5);
+    const MemberCase& memberCase = memberCaseOf(P::MultiStream8x8, 0);
+    Outputs out(memberCase, 2, 1, 5);
     CodedJob coded;
     coded.perRow = 2;
     coded.rows = 1;
@@ -425,8 +425,8 @@ TEST(MultiStreamKernelEdges, EighthScaleSamples) {
     writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c1Block, c1);
     writer.putBlock(tools::chromaBlockLayout(P::MultiStream8x8), c2Block, c2);
     const test::GuardedStreams streams(streamsOf(writer), 8);
-    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 3);
-    Outputs out(spec, 1, 1, 0);
+    const MemberCase& memberCase = memberCaseOf(P::MultiStream8x8, 3);
+    Outputs out(memberCase, 1, 1, 0);
     CodedJob coded;
     coded.perRow = coded.rows = 1;
     DecodeJob job = jobFor(out, *header, streams, coded, {0, 0}, true);
@@ -451,7 +451,7 @@ struct Cut {
 };
 
 TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
-    const MemberSpec& spec = memberSpec(P::MultiStream8x8, 0);
+    const MemberCase& memberCase = memberCaseOf(P::MultiStream8x8, 0);
     auto header = tools::makeFrameHeader(P::MultiStream8x8, 4, 2);  // 8 bits of side information
     DecodeOptions options;
     std::memset(&options, 0, sizeof options);
@@ -464,7 +464,7 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
     // macroblock 2, which reaches position 20 (stream 2); the C2 block of
     // macroblock 2 has a DC difference of category 13.
     std::mt19937_64 random(5);
-    CodedJob coded = randomCodedJob(random, spec.profile, 2, 2, 8);
+    CodedJob coded = randomCodedJob(random, memberCase.profile, 2, 2, 8);
     for (size_t b = 0; b < coded.blocks.size(); ++b)
         for (size_t p = (b % 4 < 2 ? 3 : 1); p < coded.blocks[b].size(); ++p) coded.blocks[b][p] = 0;
     coded.blocks[4 * 2 + 0][20] = 7;
@@ -483,7 +483,7 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
         return job.noiseState;
     };
     // The reference: the first macroblock row alone (one row: no smoothing).
-    Outputs firstRow(spec, 2, 2, 1);
+    Outputs firstRow(memberCase, 2, 2, 1);
     bool ok = false;
     decodeRows({streams.begin(), streams.end()}, 1, firstRow, ok);
     ASSERT_TRUE(ok);
@@ -500,7 +500,7 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
         for (int b = 0; b < 4; ++b) {
             if (mb == 2 && b == 3) c2Start = writer.bitCount(0);
             const tools::BlockLayout layout =
-                b < 2 ? tools::lumaBlockLayout(spec.profile) : tools::chromaBlockLayout(spec.profile);
+                b < 2 ? tools::lumaBlockLayout(memberCase.profile) : tools::chromaBlockLayout(memberCase.profile);
             writer.putBlock(layout, coded.blocks[4 * mb + b].data(), chains[b < 2 ? 0 : b - 1]);
             if (b == 3 && mb < 2) writer.putBits(0, coded.sideInfo[mb], 8);
         }
@@ -509,7 +509,7 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
     const std::vector<std::vector<uint8_t>> shortStream0 = {cut0, {}, streams[2], {}};
 
     for (const auto& broken : {noStream2, shortStream0}) {
-        Outputs out(spec, 2, 2, 1);
+        Outputs out(memberCase, 2, 2, 1);
         const NoiseState noise = decodeRows(broken, 2, out, ok);
         EXPECT_FALSE(ok);
         const NoiseState want = advanced({3, 4}, 1 + 20 * 3);
@@ -535,23 +535,23 @@ TEST(MultiStreamKernelEdges, OverrunsEndTheJobAfterTheFailingMacroblock) {
 // macroblock failing, the other three blocks of that macroblock are not
 // written.
 TEST(MultiStreamKernelEdges, DecodingStopsAtTheFirstOverrunningBlock) {
-    for (const MemberSpec& spec : memberSpecs()) {
-        auto header = tools::makeFrameHeader(spec.profile, 0, 0);
+    for (const MemberCase& memberCase : memberCases()) {
+        auto header = tools::makeFrameHeader(memberCase.profile, 0, 0);
         DecodeOptions options;
         std::memset(&options, 0, sizeof options);
         DecodeConstants constants;
-        prepareDecodeConstants(&constants, static_cast<DecodeScale>(spec.scale), header.get(), &options);
+        prepareDecodeConstants(&constants, static_cast<DecodeScale>(memberCase.scale), header.get(), &options);
         // A single byte of stream 0: the first DC code fits, the rest of the
         // block runs past the end.
         const test::GuardedStreams streams({{0x55}, {}, {}, {}}, 8, 0xff);
-        Outputs out(spec, 2, 1, 0);
+        Outputs out(memberCase, 2, 1, 0);
         CodedJob coded;
         coded.perRow = 2;
         coded.rows = 1;
         DecodeJob job = jobFor(out, *header, streams, coded, {9, 10}, true);
-        const DecodeKernel kernel = selectDecodeKernel(2, static_cast<DecodeScale>(spec.scale), header.get());
+        const DecodeKernel kernel = selectDecodeKernel(2, static_cast<DecodeScale>(memberCase.scale), header.get());
         EXPECT_FALSE(kernel(&job, &constants, streams.base()));
-        const NoiseState want = advanced({9, 10}, 1 + spec.noiseSteps);
+        const NoiseState want = advanced({9, 10}, 1 + memberCase.noiseSteps);
         EXPECT_EQ(job.noiseState.s0, want.s0) << "the failing macroblock's fills are done";
         EXPECT_TRUE(untouched(*out.c1));
         EXPECT_TRUE(untouched(*out.c2));

@@ -29,7 +29,7 @@ namespace vantorix::test::multistream {
 
 enum class Fill { LumaPair8x8, LumaPair12x12, LumaPair4x4, Macroblock2x2, None };
 
-struct MemberSpec {
+struct MemberCase {
     CodingProfile profile;
     int scale;
     int lumaRows, lumaWidth;      // output luma block
@@ -47,11 +47,11 @@ struct MemberSpec {
     int slotEntries() const { return 2 * lumaKept + 2 * chromaKept; }
 };
 
-inline const std::vector<MemberSpec>& memberSpecs() {
+inline const std::vector<MemberCase>& memberCases() {
     using P = CodingProfile;
     using tools::pairScan;
     using tools::squareScan;
-    static const std::vector<MemberSpec> specs = {
+    static const std::vector<MemberCase> memberCases = {
         {P::MultiStream8x8, 0, 8, 8, 4, 8, 64, 32, squareScan(8), pairScan(4), Fill::LumaPair8x8, 20, true, 8, 8},
         {P::MultiStream8x8, 1, 4, 4, 2, 4, 16, 8, squareScan(4), pairScan(2), Fill::LumaPair4x4, 20, false, 0, 0},
         {P::MultiStream8x8, 2, 2, 2, 1, 2, 4, 2, squareScan(2), pairScan(1), Fill::Macroblock2x2, 12, false, 0, 0},
@@ -66,12 +66,12 @@ inline const std::vector<MemberSpec>& memberSpecs() {
         {P::MultiStream12x6, 2, 4, 4, 2, 4, 16, 8, squareScan(4), pairScan(2), Fill::LumaPair4x4, 20, false, 0, 0},
         {P::MultiStream12x6, 3, 2, 2, 1, 2, 4, 2, squareScan(2), pairScan(1), Fill::Macroblock2x2, 12, false, 0, 0},
     };
-    return specs;
+    return memberCases;
 }
 
-inline const MemberSpec& memberSpec(CodingProfile profile, int scale) {
-    for (const MemberSpec& spec : memberSpecs())
-        if (spec.profile == profile && spec.scale == scale) return spec;
+inline const MemberCase& memberCaseOf(CodingProfile profile, int scale) {
+    for (const MemberCase& memberCase : memberCases())
+        if (memberCase.profile == profile && memberCase.scale == scale) return memberCase;
     throw std::invalid_argument("no multi-stream member");
 }
 
@@ -175,7 +175,7 @@ struct ExpectedJob {
     std::vector<uint8_t> sideInfo;
 };
 
-inline void fillNoise(const MemberSpec& spec, int16_t* l0, int16_t* l1, int16_t* c1, int16_t* c2, NoiseState& noise,
+inline void fillNoise(const MemberCase& memberCase, int16_t* l0, int16_t* l1, int16_t* c1, int16_t* c2, NoiseState& noise,
                       const NoiseAmplitudes& amplitudes) {
     using reference::NoiseFillKind;
     using reference::referenceFill;
@@ -183,7 +183,7 @@ inline void fillNoise(const MemberSpec& spec, int16_t* l0, int16_t* l1, int16_t*
     int16_t* const luma1[1] = {l1};
     int16_t* const chroma[2] = {c1, c2};
     int16_t* const all[4] = {l0, l1, c1, c2};
-    switch (spec.fill) {
+    switch (memberCase.fill) {
         case Fill::LumaPair8x8:
             referenceFill(NoiseFillKind::Luma8x8, luma0, noise, amplitudes);
             referenceFill(NoiseFillKind::Luma8x8, luma1, noise, amplitudes);
@@ -227,73 +227,73 @@ inline void storeSamples(const reference::BlockSamples& b, Sample* out, int stri
             out[size_t(r) * strideSamples + x] = Sample(b.samples[size_t(r) * b.width + x]);
 }
 
-inline void transformLuma(const MemberSpec& spec, uint16_t* out, int strideSamples, const int16_t* block) {
-    if (spec.lumaKept == 1) {
+inline void transformLuma(const MemberCase& memberCase, uint16_t* out, int strideSamples, const int16_t* block) {
+    if (memberCase.lumaKept == 1) {
         // MultiStream8x8 at Eighth: one sample from the DC, kL = 0.124999993.
         out[0] = uint16_t(reference::roundLuma(float(block[0]) * 0.124999993f));
         return;
     }
-    storeSamples(reference::multiStreamSamples(block, spec.lumaWidth, spec.lumaKept / spec.lumaWidth, true,
-                                               int(spec.profile), spec.scale),
+    storeSamples(reference::multiStreamSamples(block, memberCase.lumaWidth, memberCase.lumaKept / memberCase.lumaWidth, true,
+                                               int(memberCase.profile), memberCase.scale),
                  out, strideSamples);
 }
 
-inline void transformChroma(const MemberSpec& spec, int16_t* out, int strideSamples, const int16_t* block) {
-    if (spec.lumaKept == 1) {
+inline void transformChroma(const MemberCase& memberCase, int16_t* out, int strideSamples, const int16_t* block) {
+    if (memberCase.lumaKept == 1) {
         // MultiStream8x8 at Eighth: kC0 = kC1 = 0.17677669, exact rounding.
         const float a0 = float(block[0]) * 0.17677669f, a1 = float(block[1]) * 0.17677669f;
         out[0] = int16_t(reference::roundChromaExact(a1 + a0));
         out[1] = int16_t(reference::roundChromaExact(a0 - a1));
         return;
     }
-    storeSamples(reference::multiStreamSamples(block, spec.chromaWidth, spec.chromaKept / spec.chromaWidth, false,
-                                               int(spec.profile), spec.scale),
+    storeSamples(reference::multiStreamSamples(block, memberCase.chromaWidth, memberCase.chromaKept / memberCase.chromaWidth, false,
+                                               int(memberCase.profile), memberCase.scale),
                  out, strideSamples);
 }
 
 // The outputs of decoding `job` (whose blocks all decode) with the member
-// `spec`, the constants and header given, from noise state `seed`.
+// `memberCase`, the constants and header given, from noise state `seed`.
 // sideInfoBytes: the column of the pixel member (which smoothing it calls).
-inline ExpectedJob expectedJob(const MemberSpec& spec, const CodedJob& job, const DecodeConstants& constants,
+inline ExpectedJob expectedJob(const MemberCase& memberCase, const CodedJob& job, const DecodeConstants& constants,
                                const FrameHeader& header, NoiseState seed, bool pixels, int sideInfoBytes) {
     ExpectedJob out;
     NoiseState noise = advanced(seed, 1);
-    const int lumaWidth = 2 * spec.lumaWidth;
+    const int lumaWidth = 2 * memberCase.lumaWidth;
     const int yStride = job.perRow * lumaWidth;
-    const int cStride = job.perRow * spec.chromaWidth;
-    out.y.assign(size_t(yStride) * job.rows * spec.lumaRows, 0);
-    out.c1.assign(size_t(cStride) * job.rows * spec.chromaRows, 0);
+    const int cStride = job.perRow * memberCase.chromaWidth;
+    out.y.assign(size_t(yStride) * job.rows * memberCase.lumaRows, 0);
+    out.c1.assign(size_t(cStride) * job.rows * memberCase.chromaRows, 0);
     out.c2 = out.c1;
     for (int j = 0; j < job.rows; ++j)
         for (int m = 0; m < job.perRow; ++m) {
-            std::vector<int16_t> slot(size_t(spec.slotEntries()) + 8, 0);
+            std::vector<int16_t> slot(size_t(memberCase.slotEntries()) + 8, 0);
             int16_t* l0 = slot.data();
-            int16_t* l1 = l0 + spec.lumaKept;
-            int16_t* c1 = l1 + spec.lumaKept;
-            int16_t* c2 = c1 + spec.chromaKept;
-            fillNoise(spec, l0, l1, c1, c2, noise, constants.noiseAmplitudes);
-            placeValues(job.block(j, m, 0), spec.lumaScan, spec.lumaKept, constants.lumaDequantFixed, l0);
-            placeValues(job.block(j, m, 1), spec.lumaScan, spec.lumaKept, constants.lumaDequantFixed, l1);
-            placeValues(job.block(j, m, 2), spec.chromaScan, spec.chromaKept, constants.chromaDequantFixed, c1);
-            placeValues(job.block(j, m, 3), spec.chromaScan, spec.chromaKept, constants.chromaDequantFixed, c2);
-            out.coefficients.insert(out.coefficients.end(), slot.begin(), slot.begin() + spec.slotEntries());
-            uint16_t* y = out.y.data() + size_t(j) * spec.lumaRows * yStride + size_t(m) * lumaWidth;
-            const size_t cOffset = size_t(j) * spec.chromaRows * cStride + size_t(m) * spec.chromaWidth;
-            transformLuma(spec, y, yStride, l0);
-            transformLuma(spec, y + spec.lumaWidth, yStride, l1);
-            transformChroma(spec, out.c1.data() + cOffset, cStride, c1);
-            transformChroma(spec, out.c2.data() + cOffset, cStride, c2);
+            int16_t* l1 = l0 + memberCase.lumaKept;
+            int16_t* c1 = l1 + memberCase.lumaKept;
+            int16_t* c2 = c1 + memberCase.chromaKept;
+            fillNoise(memberCase, l0, l1, c1, c2, noise, constants.noiseAmplitudes);
+            placeValues(job.block(j, m, 0), memberCase.lumaScan, memberCase.lumaKept, constants.lumaDequantFixed, l0);
+            placeValues(job.block(j, m, 1), memberCase.lumaScan, memberCase.lumaKept, constants.lumaDequantFixed, l1);
+            placeValues(job.block(j, m, 2), memberCase.chromaScan, memberCase.chromaKept, constants.chromaDequantFixed, c1);
+            placeValues(job.block(j, m, 3), memberCase.chromaScan, memberCase.chromaKept, constants.chromaDequantFixed, c2);
+            out.coefficients.insert(out.coefficients.end(), slot.begin(), slot.begin() + memberCase.slotEntries());
+            uint16_t* y = out.y.data() + size_t(j) * memberCase.lumaRows * yStride + size_t(m) * lumaWidth;
+            const size_t cOffset = size_t(j) * memberCase.chromaRows * cStride + size_t(m) * memberCase.chromaWidth;
+            transformLuma(memberCase, y, yStride, l0);
+            transformLuma(memberCase, y + memberCase.lumaWidth, yStride, l1);
+            transformChroma(memberCase, out.c1.data() + cOffset, cStride, c1);
+            transformChroma(memberCase, out.c2.data() + cOffset, cStride, c2);
         }
     out.noise = noise;
     const int bytes = (job.sideInfoBits + 7) / 8;
-    if (spec.storesSideInfo && bytes > 0) {
+    if (memberCase.storesSideInfo && bytes > 0) {
         for (uint32_t value : job.sideInfo)
             for (int b = 0; b < bytes; ++b) out.sideInfo.push_back(b < 4 ? uint8_t(value >> (8 * b)) : 0);
     }
-    if (pixels && spec.storesSideInfo) {
-        const reference::Codes codes{sideInfoBytes, out.sideInfo.data(), job.perRow, spec.smoothWidth,
-                                     spec.smoothHeight};
-        reference::referenceSmooth(out.y.data(), size_t(yStride), spec.smoothWidth, spec.smoothHeight, job.rows, job.perRow, codes,
+    if (pixels && memberCase.storesSideInfo) {
+        const reference::Codes codes{sideInfoBytes, out.sideInfo.data(), job.perRow, memberCase.smoothWidth,
+                                     memberCase.smoothHeight};
+        reference::referenceSmooth(out.y.data(), size_t(yStride), memberCase.smoothWidth, memberCase.smoothHeight, job.rows, job.perRow, codes,
                                    header.edgeWeights.pair);
     }
     return out;

@@ -22,8 +22,8 @@ const auto reduce = test::reference::reduceNoiseByte;
 
 using test::reference::kLaneKinds;
 using test::reference::NoiseFillKind;
-using test::reference::NoiseFillSpec;
-using test::reference::noiseFillSpec;
+using test::reference::NoiseFillCase;
+using test::reference::noiseFillCase;
 using test::reference::parseNoiseGrid;
 
 using FillFunction = std::function<void(int16_t* const* blocks, NoiseState&, const NoiseAmplitudes&)>;
@@ -33,8 +33,8 @@ struct FillCase {
     NoiseFillKind kind;
     FillFunction fill;
 
-    const NoiseFillSpec& spec() const { return noiseFillSpec(kind); }
-    const char* name() const { return spec().name; }
+    const NoiseFillCase& fillCase() const { return noiseFillCase(kind); }
+    const char* name() const { return fillCase().name; }
 };
 
 const std::vector<FillCase>& fillCases() {
@@ -66,17 +66,17 @@ const std::vector<FillCase>& fillCases() {
 // multiple of two bytes (unaligned for 128-bit access).
 constexpr size_t kMarginBytes = 18;
 
-std::unique_ptr<test::PaddedOutput> paddedBlock(const test::reference::NoiseBlockSpec& spec) {
-    return std::make_unique<test::PaddedOutput>(1, 2 * size_t(spec.rows * spec.columns), 0x5a, kMarginBytes, 0);
+std::unique_ptr<test::PaddedOutput> paddedBlock(const test::reference::NoiseBlockCase& blockCase) {
+    return std::make_unique<test::PaddedOutput>(1, 2 * size_t(blockCase.rows * blockCase.columns), 0x5a, kMarginBytes, 0);
 }
 
 // Runs the fill on sentinel-guarded blocks and checks blocks, margins and
 // the generator's advance against the grids.
 void checkFill(const FillCase& fill, NoiseState state, const NoiseAmplitudes& amplitudes) {
-    const NoiseFillSpec& spec = fill.spec();
+    const NoiseFillCase& fillCase = fill.fillCase();
     std::vector<std::unique_ptr<test::PaddedOutput>> actual, expected;
     std::vector<int16_t*> blocks;
-    for (const auto& block : spec.blocks) {
+    for (const auto& block : fillCase.blocks) {
         actual.push_back(paddedBlock(block));
         expected.push_back(paddedBlock(block));
         // Stale contents: the fill writes every coefficient afresh.
@@ -85,14 +85,14 @@ void checkFill(const FillCase& fill, NoiseState state, const NoiseAmplitudes& am
     }
 
     ReferenceGenerator reference{{state.s0, state.s1}};
-    std::vector<uint64_t> outputs(size_t(spec.steps));
+    std::vector<uint64_t> outputs(size_t(fillCase.steps));
     for (uint64_t& output : outputs) output = reference.next();
 
     fill.fill(blocks.data(), state, amplitudes);
     EXPECT_EQ(state.s0, reference.s[0]) << fill.name() << ": generator steps";
     EXPECT_EQ(state.s1, reference.s[1]) << fill.name() << ": generator steps";
-    for (size_t b = 0; b < spec.blocks.size(); ++b) {
-        const std::vector<int16_t> want = test::reference::noiseBlock(spec, b, outputs, amplitudes);
+    for (size_t b = 0; b < fillCase.blocks.size(); ++b) {
+        const std::vector<int16_t> want = test::reference::noiseBlock(fillCase, b, outputs, amplitudes);
         std::memcpy(expected[b]->data(), want.data(), 2 * want.size());
         ASSERT_TRUE(test::samePaddedOutput(*actual[b], *expected[b], 2)) << fill.name() << " block " << b;
     }
@@ -158,9 +158,9 @@ TEST(NoiseFill, EveryFillPlacesItsBytesAsTheGridsShow) {
     for (const FillCase& fill : fillCases()) {
         // The amplitude kind of every cell is the lane that the
         // byte's group assigns.
-        for (const auto& spec : fill.spec().blocks)
-            for (const auto& cell : parseNoiseGrid(spec))
-                EXPECT_EQ(kLaneKinds[fill.spec().groupVector[cell.byte / 8]][cell.byte % 8], cell.kind)
+        for (const auto& blockCase : fill.fillCase().blocks)
+            for (const auto& cell : parseNoiseGrid(blockCase))
+                EXPECT_EQ(kLaneKinds[fill.fillCase().groupVector[cell.byte / 8]][cell.byte % 8], cell.kind)
                     << fill.name() << " byte " << cell.byte;
         for (int trial = 0; trial < 200; ++trial) {
             checkFill(fill, NoiseState{random(), random()}, randomAmplitudes(random));
@@ -188,8 +188,8 @@ TEST(NoiseFill, ZeroAmplitudesClearAndZeroStateStaysZero) {
         int16_t* blocks[4] = {block.data(), other.data(), third.data(), fourth.data()};
         fill.fill(blocks, zero, randomAmplitudes(random));
         EXPECT_EQ(zero.s0 | zero.s1, 0u);
-        for (size_t b = 0; b < fill.spec().blocks.size(); ++b)
-            for (int i = 0; i < fill.spec().blocks[b].rows * fill.spec().blocks[b].columns; ++i)
+        for (size_t b = 0; b < fill.fillCase().blocks.size(); ++b)
+            for (int i = 0; i < fill.fillCase().blocks[b].rows * fill.fillCase().blocks[b].columns; ++i)
                 ASSERT_EQ(blocks[b][i], 0);
     }
 }

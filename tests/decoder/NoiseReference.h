@@ -119,7 +119,7 @@ inline const char* const kGridChroma1x2C2[] = {"- 66b"};
 inline const char* const kLaneKinds[12] = {"DDDDAAAA", "DDDDAAAA", "DDDAAAAD", "AAAAADAD", "bbbbbbbb", "--------",
                                            "DDDDDDAA", "ADDDDDDD", "DDDDAAAA", "DDDDDDAA", "DDAADDDD", "AAAAAAAA"};
 
-struct NoiseBlockSpec {
+struct NoiseBlockCase {
     int rows, columns, shift;
     const char* const* grid;
     int gridRows;
@@ -128,11 +128,11 @@ struct NoiseBlockSpec {
 
 // A fill: its generator steps, the amplitude vector of each group of eight
 // bytes, and its blocks in argument order.
-struct NoiseFillSpec {
+struct NoiseFillCase {
     const char* name;
     int steps;
     int groupVector[12];
-    std::vector<NoiseBlockSpec> blocks;
+    std::vector<NoiseBlockCase> blocks;
 };
 
 enum class NoiseFillKind {
@@ -150,8 +150,8 @@ enum class NoiseFillKind {
 
 #define VANTORIX_GRID(g) g, static_cast<int>(sizeof(g) / sizeof(g[0]))
 
-inline const NoiseFillSpec& noiseFillSpec(NoiseFillKind kind) {
-    static const NoiseFillSpec specs[] = {
+inline const NoiseFillCase& noiseFillCase(NoiseFillKind kind) {
+    static const NoiseFillCase fillCases[] = {
         {"fillNoiseLuma8x8Single", 4, {0, 1, 2, 3}, {{8, 8, 5, VANTORIX_GRID(kGridLuma8x8Single), 0}}},
         {"fillNoiseChroma8x4Single", 1, {4}, {{4, 8, 4, VANTORIX_GRID(kGridChroma8x4Single), 0}}},
         {"fillNoiseLuma8x8", 8, {6, 7, 8, 9, 9, 10, 11, 11}, {{8, 8, 5, VANTORIX_GRID(kGridLuma8x8), 0}}},
@@ -169,7 +169,7 @@ inline const NoiseFillSpec& noiseFillSpec(NoiseFillKind kind) {
           {1, 2, 4, VANTORIX_GRID(kGridChroma1x2C1), 0},
           {1, 2, 4, VANTORIX_GRID(kGridChroma1x2C2), 0}}},
     };
-    return specs[static_cast<int>(kind)];
+    return fillCases[static_cast<int>(kind)];
 }
 
 #undef VANTORIX_GRID
@@ -179,14 +179,14 @@ struct NoiseGridCell {
     char kind;
 };
 
-inline std::vector<NoiseGridCell> parseNoiseGrid(const NoiseBlockSpec& spec) {
+inline std::vector<NoiseGridCell> parseNoiseGrid(const NoiseBlockCase& blockCase) {
     std::vector<NoiseGridCell> cells;
-    for (int r = 0; r < spec.gridRows; ++r) {
-        std::istringstream row(spec.grid[r]);
+    for (int r = 0; r < blockCase.gridRows; ++r) {
+        std::istringstream row(blockCase.grid[r]);
         std::string token;
         for (int c = 0; row >> token; ++c) {
             if (token == "-") continue;
-            cells.push_back({r, c, std::stoi(token) + spec.byteOffset, token.back()});
+            cells.push_back({r, c, std::stoi(token) + blockCase.byteOffset, token.back()});
         }
     }
     return cells;
@@ -194,14 +194,14 @@ inline std::vector<NoiseGridCell> parseNoiseGrid(const NoiseBlockSpec& spec) {
 
 // Block b of the fill as the grids write it from the fill's generator
 // outputs: every coefficient (rows x columns, index c * rows + r) afresh.
-inline std::vector<int16_t> noiseBlock(const NoiseFillSpec& fill, size_t b, const std::vector<uint64_t>& outputs,
+inline std::vector<int16_t> noiseBlock(const NoiseFillCase& fill, size_t b, const std::vector<uint64_t>& outputs,
                                        const NoiseAmplitudes& amplitudes) {
-    const NoiseBlockSpec& spec = fill.blocks[b];
-    std::vector<int16_t> block(size_t(spec.rows) * spec.columns, 0);
-    for (const NoiseGridCell& cell : parseNoiseGrid(spec)) {
+    const NoiseBlockCase& blockCase = fill.blocks[b];
+    std::vector<int16_t> block(size_t(blockCase.rows) * blockCase.columns, 0);
+    for (const NoiseGridCell& cell : parseNoiseGrid(blockCase)) {
         const uint8_t byte = static_cast<uint8_t>(outputs[size_t(cell.byte / 8)] >> (8 * (cell.byte % 8)));
         const int16_t amplitude = amplitudes.lanes[fill.groupVector[cell.byte / 8]][cell.byte % 8];
-        block[size_t(cell.column) * spec.rows + cell.row] = scaledNoise(byte, spec.shift, amplitude);
+        block[size_t(cell.column) * blockCase.rows + cell.row] = scaledNoise(byte, blockCase.shift, amplitude);
     }
     return block;
 }
@@ -210,7 +210,7 @@ inline std::vector<int16_t> noiseBlock(const NoiseFillSpec& fill, size_t b, cons
 // steps.
 inline void referenceFill(NoiseFillKind kind, int16_t* const* blocks, NoiseState& state,
                           const NoiseAmplitudes& amplitudes) {
-    const NoiseFillSpec& fill = noiseFillSpec(kind);
+    const NoiseFillCase& fill = noiseFillCase(kind);
     ReferenceGenerator generator{{state.s0, state.s1}};
     std::vector<uint64_t> outputs(size_t(fill.steps));
     for (uint64_t& output : outputs) output = generator.next();

@@ -89,8 +89,8 @@ struct Layout {
     size_t yStride, cStride;  // in samples
     unsigned sideInfoBytes;
 
-    Layout(const KernelCase& c, const JobSpec& spec) : g(geometryOf(c.scale)) {
-        const size_t K = spec.macroblocksPerRow, R = spec.macroblockRows, pitch = spec.macroblockPitch;
+    Layout(const KernelCase& c, const JobCase& jobCase) : g(geometryOf(c.scale)) {
+        const size_t K = jobCase.macroblocksPerRow, R = jobCase.macroblockRows, pitch = jobCase.macroblockPitch;
         yWidth = K * g.lumaColumns;
         cWidth = K * g.chromaColumns;
         yRows = R * g.lumaRows;
@@ -100,7 +100,7 @@ struct Layout {
         const bool any = K > 0 && R > 0;
         const size_t slots = any ? (R - 1) * pitch + K : 0;
         entries = slots * entriesPerMacroblock(c);
-        sideInfoBytes = (spec.sideInfoBits + 7) / 8;
+        sideInfoBytes = (jobCase.sideInfoBits + 7) / 8;
         sideBytes = slots * sideInfoBytes;
     }
 };
@@ -139,9 +139,9 @@ struct Region {
     size_t firstEntry, entryCount;  // in the coefficient slot
 };
 
-Region regionOf(const KernelCase& c, const JobSpec& spec, const Layout& l, int i, int b) {
-    const size_t j = i / spec.macroblocksPerRow, m = i % spec.macroblocksPerRow;
-    const size_t slot = (j * spec.macroblockPitch + m) * entriesPerMacroblock(c);
+Region regionOf(const KernelCase& c, const JobCase& jobCase, const Layout& l, int i, int b) {
+    const size_t j = i / jobCase.macroblocksPerRow, m = i % jobCase.macroblocksPerRow;
+    const size_t slot = (j * jobCase.macroblockPitch + m) * entriesPerMacroblock(c);
     const bool eighth = c.scale == S::Eighth;
     const size_t first[4] = {0, eighth ? 1u : 64u, eighth ? 2u : 128u, eighth ? 7u : 160u};
     const size_t count[4] = {eighth ? 1u : 64u, eighth ? 1u : 64u, eighth ? 5u : 32u, eighth ? 5u : 32u};
@@ -169,10 +169,10 @@ struct Failure {
     int block = -1;
 };
 
-Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& l, Failure failure = {},
+Outputs expectedOutputs(const KernelCase& c, const JobCase& jobCase, const Layout& l, Failure failure = {},
                         bool nullSideInfo = false) {
     Outputs e(l);
-    const std::vector<ExpectedMacroblock> mbs = expectMacroblocks(spec, c.scale == S::Eighth);
+    const std::vector<ExpectedMacroblock> mbs = expectMacroblocks(jobCase, c.scale == S::Eighth);
     const int count = failure.macroblock >= 0 ? failure.macroblock + 1 : static_cast<int>(mbs.size());
     const int scale = static_cast<int>(c.scale);
     int16_t* const coefficients = e.coefficients->as<int16_t>();
@@ -186,7 +186,7 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
             }
         const int16_t* const block[4] = {blocks.data(), blocks.data() + 64, blocks.data() + 128, blocks.data() + 160};
         for (int b = 0; b < 4; ++b) {
-            const Region r = regionOf(c, spec, l, i, b);
+            const Region r = regionOf(c, jobCase, l, i, b);
             if (c.pixels) {
                 if (b < 2) {
                     storeBlock<uint16_t>(reference::singleStreamLumaSamples(block[b], scale), *e.y, r);
@@ -202,21 +202,21 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
             }
         }
         if (storesSideInfo(c) && !nullSideInfo && i != failure.macroblock) {
-            const size_t j = i / spec.macroblocksPerRow, m = i % spec.macroblocksPerRow;
-            const uint64_t value = spec.macroblocks[i].sideInfo & ((uint64_t{1} << spec.sideInfoBits) - 1);
+            const size_t j = i / jobCase.macroblocksPerRow, m = i % jobCase.macroblocksPerRow;
+            const uint64_t value = jobCase.macroblocks[i].sideInfo & ((uint64_t{1} << jobCase.sideInfoBits) - 1);
             for (unsigned k = 0; k < l.sideInfoBytes; ++k)
-                side[(j * spec.macroblockPitch + m) * l.sideInfoBytes + k] = uint8_t(value >> (8 * k));
+                side[(j * jobCase.macroblockPitch + m) * l.sideInfoBytes + k] = uint8_t(value >> (8 * k));
         }
     }
     if (c.pixels && c.scale == S::Full && failure.macroblock < 0 && l.yRows > 0) {
         // The member's codes are read back only when the job stores them.
         const bool codesRead = !nullSideInfo && l.sideInfoBytes >= unsigned(c.column);
-        const reference::Codes codes{codesRead ? c.column : 0, side, spec.macroblockPitch, 8, 8};
-        reference::referenceSmooth(e.y->row<uint16_t>(0), l.yStride, 8, 8, spec.macroblockRows,
-                                   spec.macroblocksPerRow, codes, spec.edgeWeights.pair);
+        const reference::Codes codes{codesRead ? c.column : 0, side, jobCase.macroblockPitch, 8, 8};
+        reference::referenceSmooth(e.y->row<uint16_t>(0), l.yStride, 8, 8, jobCase.macroblockRows,
+                                   jobCase.macroblocksPerRow, codes, jobCase.edgeWeights.pair);
     }
     e.noise = failure.macroblock >= 0 ? mbs[failure.macroblock].noiseAfter
-              : mbs.empty()           ? advanced(spec.seed, 1)
+              : mbs.empty()           ? advanced(jobCase.seed, 1)
                                       : mbs.back().noiseAfter;
     return e;
 }
@@ -224,9 +224,9 @@ Outputs expectedOutputs(const KernelCase& c, const JobSpec& spec, const Layout& 
 // A call of one kernel with its outputs against guard pages.
 class Call {
 public:
-    Call(const KernelCase& c, const JobSpec& spec, bool nullSideInfo = false)
-        : case_(c), spec_(spec), layout_(c, spec), header_(new FrameHeader{}), outputs_(layout_) {
-        header_->edgeWeights = spec.edgeWeights;
+    Call(const KernelCase& c, const JobCase& jobCase, bool nullSideInfo = false)
+        : case_(c), jobCase_(jobCase), layout_(c, jobCase), header_(new FrameHeader{}), outputs_(layout_) {
+        header_->edgeWeights = jobCase.edgeWeights;
         job_ = DecodeJob{};
         std::memset(&job_, 0x5a, sizeof job_);  // fields the kernels must not read hold garbage
         if (c.pixels) {
@@ -238,12 +238,12 @@ public:
         job_.c2Plane = outputs_.c2->as<int16_t>();
         job_.sideInfo = nullSideInfo ? nullptr : outputs_.side->data();
         job_.frameHeader = header_.get();
-        job_.noiseState = spec.seed;
-        job_.macroblocksPerRow = uint16_t(spec.macroblocksPerRow);
-        job_.macroblockRows = uint16_t(spec.macroblockRows);
-        job_.sideInfoBits = uint8_t(spec.sideInfoBits);
+        job_.noiseState = jobCase.seed;
+        job_.macroblocksPerRow = uint16_t(jobCase.macroblocksPerRow);
+        job_.macroblockRows = uint16_t(jobCase.macroblockRows);
+        job_.sideInfoBits = uint8_t(jobCase.sideInfoBits);
         job_.sideInfoBytes = uint8_t(layout_.sideInfoBytes);
-        job_.macroblockPitch = uint16_t(spec.macroblockPitch);
+        job_.macroblockPitch = uint16_t(jobCase.macroblockPitch);
         job_.yStride = uint16_t(layout_.yStride);
         job_.cStride = uint16_t(layout_.cStride);
     }
@@ -259,7 +259,7 @@ public:
             job_.streamOffset[k] = 0x7fff0000u;
             job_.streamSize[k] = 0x1000;
         }
-        const bool result = kernelOf(case_)(&job_, &spec_.constants, streams.base());
+        const bool result = kernelOf(case_)(&job_, &jobCase_.constants, streams.base());
         outputs_.noise = job_.noiseState;
         return result;
     }
@@ -270,7 +270,7 @@ public:
 
 private:
     KernelCase case_;
-    JobSpec spec_;
+    JobCase jobCase_;
     Layout layout_;
     std::unique_ptr<FrameHeader> header_;
     Outputs outputs_;
@@ -279,9 +279,9 @@ private:
 
 // Copies the outputs of one block from actual into expected (a failing
 // block's outputs carry no meaning).
-void maskBlock(const KernelCase& c, const JobSpec& spec, const Layout& l, Failure f, const Outputs& actual,
+void maskBlock(const KernelCase& c, const JobCase& jobCase, const Layout& l, Failure f, const Outputs& actual,
                Outputs& expected) {
-    const Region r = regionOf(c, spec, l, f.macroblock, f.block);
+    const Region r = regionOf(c, jobCase, l, f.macroblock, f.block);
     if (!c.pixels) {
         std::memcpy(expected.coefficients->as<int16_t>() + r.firstEntry,
                     actual.coefficients->row<int16_t>(0) + r.firstEntry, 2 * r.entryCount);
@@ -321,16 +321,16 @@ TEST_P(SingleStreamKernels, RandomJobsMatchTheReference) {
     const int shapes[][2] = {{1, 1}, {3, 1}, {2, 2}, {1, 3}, {4, 3}, {6, 4}, {5, 5}};
     for (int trial = 0; trial < 14; ++trial) {
         const int K = shapes[trial % 7][0], R = shapes[trial % 7][1];
-        const JobSpec spec = randomJob(random, K, R, sides[random() % sides.size()], trial % 4 == 3);
-        const WrittenJob written = writeJob(spec);
-        Call call(c, spec);
+        const JobCase jobCase = randomJob(random, K, R, sides[random() % sides.size()], trial % 4 == 3);
+        const WrittenJob written = writeJob(jobCase);
+        Call call(c, jobCase);
         ASSERT_TRUE(call.decode(written.bytes, 11, uint8_t(random()))) << "trial " << trial;
         const Outputs& actual = call.outputs();
         SCOPED_TRACE("trial " + std::to_string(trial));
-        expectSame(actual, expectedOutputs(c, spec, call.layout()));
+        expectSame(actual, expectedOutputs(c, jobCase, call.layout()));
         // One step at the start and a fixed count per macroblock, whatever
         // the stream and the amplitudes.
-        EXPECT_TRUE(actual.noise == advanced(spec.seed, 1 + noiseStepsPerMacroblock(c) * K * R));
+        EXPECT_TRUE(actual.noise == advanced(jobCase.seed, 1 + noiseStepsPerMacroblock(c) * K * R));
     }
 }
 
@@ -344,8 +344,8 @@ TEST_P(SingleStreamKernels, TruncatedStreamFailsAfterItsMacroblock) {
     const std::vector<unsigned> sides = sideInfoChoices(c);
     for (int trial = 0; trial < 12; ++trial) {
         const int K = 1 + int(random() % 4), R = 1 + int(random() % 4);
-        const JobSpec spec = randomJob(random, K, R, sides[random() % sides.size()]);
-        const WrittenJob written = writeJob(spec);
+        const JobCase jobCase = randomJob(random, K, R, sides[random() % sides.size()]);
+        const WrittenJob written = writeJob(jobCase);
         const int f = static_cast<int>(random() % (K * R));
         // The cut: after macroblock f - 1 and its side information, before the
         // end of f's C2 block (trial 0: an empty stream).
@@ -356,13 +356,13 @@ TEST_P(SingleStreamKernels, TruncatedStreamFailsAfterItsMacroblock) {
         Failure failure{trial == 0 ? 0 : f, 0};
         while (written.blockEnd[failure.macroblock][failure.block] <= 8 * size) ++failure.block;
         const std::vector<uint8_t> cut(written.bytes.begin(), written.bytes.begin() + size);
-        Call call(c, spec);
+        Call call(c, jobCase);
         SCOPED_TRACE("trial " + std::to_string(trial) + " macroblock " + std::to_string(failure.macroblock) +
                      " block " + std::to_string(failure.block));
         ASSERT_FALSE(call.decode(cut, 38, uint8_t(random())));
         const Outputs& actual = call.outputs();
-        Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
-        maskBlock(c, spec, call.layout(), failure, actual, expected);
+        Outputs expected = expectedOutputs(c, jobCase, call.layout(), failure);
+        maskBlock(c, jobCase, call.layout(), failure, actual, expected);
         expectSame(actual, expected);
     }
 }
@@ -374,24 +374,24 @@ TEST_P(SingleStreamKernels, StreamEndingInsideTheLastSideInformationDecodesOneEn
     const KernelCase& c = GetParam();
     std::mt19937 random(5);
     const std::vector<unsigned> sides = sideInfoChoices(c);
-    const JobSpec spec = randomJob(random, 3, 2, sides.back());
-    const WrittenJob written = writeJob(spec);
+    const JobCase jobCase = randomJob(random, 3, 2, sides.back());
+    const WrittenJob written = writeJob(jobCase);
     const uint64_t end = written.blockEnd.back()[3];
     const size_t extra = written.bytes.size() - (end + 7) / 8;  // side-information bytes past the EOB's byte
     {
-        Call call(c, spec);
+        Call call(c, jobCase);
         ASSERT_TRUE(call.decode(written.bytes, 11 - extra, 0, int64_t((end + 7) / 8)));
-        expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+        expectSame(call.outputs(), expectedOutputs(c, jobCase, call.layout()));
     }
     {
-        Call call(c, spec);
+        Call call(c, jobCase);
         const int64_t declared = int64_t((end - 1) / 8);
         ASSERT_FALSE(call.decode(written.bytes, 38 - (written.bytes.size() - declared), 0, declared));
         Failure failure{5, 0};
         while (written.blockEnd[5][failure.block] <= 8 * uint64_t(declared)) ++failure.block;
-        Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
+        Outputs expected = expectedOutputs(c, jobCase, call.layout(), failure);
         const Outputs& actual = call.outputs();
-        maskBlock(c, spec, call.layout(), failure, actual, expected);
+        maskBlock(c, jobCase, call.layout(), failure, actual, expected);
         expectSame(actual, expected);
     }
 }
@@ -402,25 +402,25 @@ TEST_P(SingleStreamKernels, EmptyJobReadsNothing) {
     const KernelCase& c = GetParam();
     std::mt19937 random(3);
     for (const auto& shape : {std::pair<int, int>{4, 0}, std::pair<int, int>{0, 3}, std::pair<int, int>{0, 0}}) {
-        JobSpec spec = randomJob(random, shape.first, shape.second, sideInfoChoices(c).back());
-        spec.macroblockPitch = 0;
+        JobCase jobCase = randomJob(random, shape.first, shape.second, sideInfoChoices(c).back());
+        jobCase.macroblockPitch = 0;
         GuardedBuffer unreadable(0);  // the stream pointer sits on a guard page
         GuardedBuffer nowhere(0);     // and so do the outputs
         DecodeJob job{};
         job.yPlane = nowhere.as<uint16_t>();
         job.c1Plane = job.c2Plane = nowhere.as<int16_t>();
         job.sideInfo = nowhere.data();
-        job.noiseState = spec.seed;
+        job.noiseState = jobCase.seed;
         job.macroblocksPerRow = uint16_t(shape.first);
         job.macroblockRows = uint16_t(shape.second);
         job.streamSize[0] = 100;
-        job.sideInfoBits = uint8_t(spec.sideInfoBits);
-        job.sideInfoBytes = uint8_t((spec.sideInfoBits + 7) / 8);
+        job.sideInfoBits = uint8_t(jobCase.sideInfoBits);
+        job.sideInfoBytes = uint8_t((jobCase.sideInfoBits + 7) / 8);
         job.yStride = job.cStride = 64;
         FrameHeader header{};
         job.frameHeader = &header;
-        EXPECT_TRUE(kernelOf(c)(&job, &spec.constants, unreadable.data()));
-        EXPECT_TRUE(job.noiseState == advanced(spec.seed, 1));
+        EXPECT_TRUE(kernelOf(c)(&job, &jobCase.constants, unreadable.data()));
+        EXPECT_TRUE(job.noiseState == advanced(jobCase.seed, 1));
     }
 }
 
@@ -434,29 +434,29 @@ INSTANTIATE_TEST_SUITE_P(AllMembers, SingleStreamKernels, ::testing::ValuesIn(kC
 // value itself.
 
 struct HandJob {
-    JobSpec spec;
+    JobCase jobCase;
     std::vector<uint8_t> stream;
 };
 
 // Unit factors, no noise, K x R macroblocks of the given bits.
-JobSpec unitJob(int K, int R, unsigned sideInfoBits = 0) {
-    JobSpec spec;
-    spec.macroblocksPerRow = K;
-    spec.macroblockRows = R;
-    spec.macroblockPitch = K;
-    spec.sideInfoBits = sideInfoBits;
-    spec.seed = {0x0123456789abcdefull, 0xfedcba9876543210ull};
-    for (uint32_t& f : spec.constants.lumaDequantFixed) f = 0x10000;
-    for (uint32_t& f : spec.constants.chromaDequantFixed) f = 0x10000;
-    spec.macroblocks.resize(size_t(K) * R);
-    return spec;
+JobCase unitJob(int K, int R, unsigned sideInfoBits = 0) {
+    JobCase jobCase;
+    jobCase.macroblocksPerRow = K;
+    jobCase.macroblockRows = R;
+    jobCase.macroblockPitch = K;
+    jobCase.sideInfoBits = sideInfoBits;
+    jobCase.seed = {0x0123456789abcdefull, 0xfedcba9876543210ull};
+    for (uint32_t& f : jobCase.constants.lumaDequantFixed) f = 0x10000;
+    for (uint32_t& f : jobCase.constants.chromaDequantFixed) f = 0x10000;
+    jobCase.macroblocks.resize(size_t(K) * R);
+    return jobCase;
 }
 
 const KernelCase& coefficientCase(DecodeScale scale) { return kCases[6 + static_cast<int>(scale)]; }
 
-std::vector<int16_t> decodeCoefficients(DecodeScale scale, const JobSpec& spec, const std::vector<uint8_t>& stream,
+std::vector<int16_t> decodeCoefficients(DecodeScale scale, const JobCase& jobCase, const std::vector<uint8_t>& stream,
                                         bool expected = true) {
-    Call call(coefficientCase(scale), spec);
+    Call call(coefficientCase(scale), jobCase);
     EXPECT_EQ(call.decode(stream, 11), expected);
     return entriesOf(*call.outputs().coefficients);
 }
@@ -468,7 +468,7 @@ constexpr int kZ8Position7 = 17, kZ8Position17 = 26, kZ8Position60 = 61;
 constexpr int kZP4Position1 = 4, kZP4Position17 = 14;
 
 TEST(SingleStreamEdgeCases, PositionWrapsWithinTheBlockAndALaterValueReplaces) {
-    const JobSpec spec = unitJob(1, 1);
+    const JobCase jobCase = unitJob(1, 1);
     tools::BitWriter out;
     // Luma block 0: DC 0; three ZRL and run 11 reach position 60 (value 7);
     // run 10 carries it to 71 mod 64 = 7 (value -9); three ZRL and run 15
@@ -476,7 +476,7 @@ TEST(SingleStreamEdgeCases, PositionWrapsWithinTheBlockAndALaterValueReplaces) {
     SymbolBlock luma0{0, {{15, 0}, {15, 0}, {15, 0}, {11, 7}, {10, -9}, {15, 0}, {15, 0}, {15, 0}, {15, 100}}};
     putBlock(out, luma0);
     for (int b = 1; b < 4; ++b) putBlock(out, SymbolBlock{});
-    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, jobCase, bytesOf(out));
     std::vector<int16_t> expected(192, 0);
     expected[kZ8Position60] = 7;
     expected[kZ8Position7] = 100;
@@ -484,7 +484,7 @@ TEST(SingleStreamEdgeCases, PositionWrapsWithinTheBlockAndALaterValueReplaces) {
 }
 
 TEST(SingleStreamEdgeCases, MissingEobAfterTheLastPositionReadsTheNextDcCodeAsAcSymbol) {
-    const JobSpec spec = unitJob(1, 1);
+    const JobCase jobCase = unitJob(1, 1);
     tools::BitWriter out;
     // Luma block 0: DC 3, then position 63 (value 5) with no EOB after it.
     putBlock(out, SymbolBlock{3, {{15, 0}, {15, 0}, {15, 0}, {14, 5}}, false});
@@ -496,7 +496,7 @@ TEST(SingleStreamEdgeCases, MissingEobAfterTheLastPositionReadsTheNextDcCodeAsAc
     out.put(tools::eobCode());
     // Luma block 1 (DC difference 0 from the chain's 3), C1, C2.
     for (int b = 1; b < 4; ++b) putBlock(out, SymbolBlock{});
-    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, jobCase, bytesOf(out));
     std::vector<int16_t> expected(192, 0);
     expected[0] = 1;
     expected[63] = 5;
@@ -505,13 +505,13 @@ TEST(SingleStreamEdgeCases, MissingEobAfterTheLastPositionReadsTheNextDcCodeAsAc
 }
 
 TEST(SingleStreamEdgeCases, ZrlStoresNothingAndEobAfterTheDcStoresOnlyTheDc) {
-    const JobSpec spec = unitJob(1, 1);
+    const JobCase jobCase = unitJob(1, 1);
     tools::BitWriter out;
     putBlock(out, SymbolBlock{0, {{15, 0}, {0, 11}}});         // position 17
     putBlock(out, SymbolBlock{2, {}});                         // DC only
     putBlock(out, SymbolBlock{-5, {{15, 0}, {0, 3}}});         // C1 position 17
     putBlock(out, SymbolBlock{0, {{15, 0}, {15, 0}, {0, 4}}}); // two ZRL wrap to 0, then position 1
-    const std::vector<int16_t> entries = decodeCoefficients(S::Full, spec, bytesOf(out));
+    const std::vector<int16_t> entries = decodeCoefficients(S::Full, jobCase, bytesOf(out));
     std::vector<int16_t> expected(192, 0);
     expected[kZ8Position17] = 11;
     expected[64] = 2;
@@ -523,12 +523,12 @@ TEST(SingleStreamEdgeCases, ZrlStoresNothingAndEobAfterTheDcStoresOnlyTheDc) {
 
 TEST(SingleStreamEdgeCases, HalfAndQuarterCoefficientsAreFullsWithoutSideInformation) {
     std::mt19937 random(8);
-    const JobSpec spec = randomJob(random, 4, 3, 12);
-    const WrittenJob written = writeJob(spec);
+    const JobCase jobCase = randomJob(random, 4, 3, 12);
+    const WrittenJob written = writeJob(jobCase);
     std::vector<int16_t> coefficients[3];
     std::vector<uint8_t> side[3];
     for (int s = 0; s < 3; ++s) {
-        Call call(coefficientCase(DecodeScale(s)), spec);
+        Call call(coefficientCase(DecodeScale(s)), jobCase);
         ASSERT_TRUE(call.decode(written.bytes, 11));
         coefficients[s] = entriesOf(*call.outputs().coefficients);
         side[s] = bytesOf(*call.outputs().side);
@@ -541,9 +541,9 @@ TEST(SingleStreamEdgeCases, HalfAndQuarterCoefficientsAreFullsWithoutSideInforma
 }
 
 TEST(SingleStreamEdgeCases, EighthKeepsTheLumaDcsAndFiveColourDifferencePositions) {
-    JobSpec spec = unitJob(1, 1);
+    JobCase jobCase = unitJob(1, 1);
     std::mt19937 random(4);
-    spec.constants.noiseAmplitudes = randomAmplitudes(random, false);
+    jobCase.constants.noiseAmplitudes = randomAmplitudes(random, false);
     tools::BitWriter out;
     // Luma: AC symbols read and dropped.
     putBlock(out, SymbolBlock{6, {{0, 50}, {3, -60}, {15, 0}, {1, 70}}});
@@ -558,12 +558,12 @@ TEST(SingleStreamEdgeCases, EighthKeepsTheLumaDcsAndFiveColourDifferencePosition
     c2.ac.push_back({1, 9});
     c2.ac.push_back({1, 10});
     putBlock(out, c2);
-    const std::vector<int16_t> entries = decodeCoefficients(S::Eighth, spec, bytesOf(out));
+    const std::vector<int16_t> entries = decodeCoefficients(S::Eighth, jobCase, bytesOf(out));
     // Noise of C1 and C2 after the one start step and four discarded steps.
-    NoiseState noise = advanced(spec.seed, 5);
+    NoiseState noise = advanced(jobCase.seed, 5);
     int16_t c1Noise[32], c2Noise[32];
-    fillChromaNoise(c1Noise, noise, spec.constants.noiseAmplitudes);
-    fillChromaNoise(c2Noise, noise, spec.constants.noiseAmplitudes);
+    fillChromaNoise(c1Noise, noise, jobCase.constants.noiseAmplitudes);
+    fillChromaNoise(c2Noise, noise, jobCase.constants.noiseAmplitudes);
     const std::vector<int16_t> expected = {6, 5,                          // luma DCs (the chain: 6, then 5)
                                            20, 101, 103, 111, 113,        // C1 positions 0, 1, 3, 11, 13
                                            -30, c2Noise[4], c2Noise[12], 0, 0};  // C2: DC, noise at 4 and 12
@@ -572,12 +572,12 @@ TEST(SingleStreamEdgeCases, EighthKeepsTheLumaDcsAndFiveColourDifferencePosition
 }
 
 TEST(SingleStreamEdgeCases, TwelveBitSideInformationStoresTwoBytesLeastSignificantFirst) {
-    JobSpec spec = unitJob(2, 1, 12);
-    spec.macroblocks[0].sideInfo = 0xabc;
-    spec.macroblocks[1].sideInfo = 0x123;
-    const WrittenJob written = writeJob(spec);
+    JobCase jobCase = unitJob(2, 1, 12);
+    jobCase.macroblocks[0].sideInfo = 0xabc;
+    jobCase.macroblocks[1].sideInfo = 0x123;
+    const WrittenJob written = writeJob(jobCase);
     for (const KernelCase& c : {kCases[2], kCases[6]}) {  // Full pixels with two-byte smoothing; Full coefficients
-        Call call(c, spec);
+        Call call(c, jobCase);
         ASSERT_TRUE(call.decode(written.bytes, 11));
         EXPECT_EQ(bytesOf(*call.outputs().side), (std::vector<uint8_t>{0xbc, 0x0a, 0x23, 0x01})) << c.name;
     }
@@ -590,11 +590,11 @@ TEST(SingleStreamEdgeCases, NullSideInformationIsNotStored) {
     for (const KernelCase& c : kCases) {
         if (c.pixels && c.scale == S::Full && c.column != 0) continue;
         std::mt19937 random(77);
-        const JobSpec spec = randomJob(random, 3, 3, c.pixels && c.scale == S::Full ? 0 : 16);
-        Call call(c, spec, true);
-        ASSERT_TRUE(call.decode(writeJob(spec).bytes, 11)) << c.name;
+        const JobCase jobCase = randomJob(random, 3, 3, c.pixels && c.scale == S::Full ? 0 : 16);
+        Call call(c, jobCase, true);
+        ASSERT_TRUE(call.decode(writeJob(jobCase).bytes, 11)) << c.name;
         SCOPED_TRACE(c.name);
-        expectSame(call.outputs(), expectedOutputs(c, spec, call.layout(), {}, true));
+        expectSame(call.outputs(), expectedOutputs(c, jobCase, call.layout(), {}, true));
     }
 }
 
@@ -609,11 +609,11 @@ TEST(SingleStreamEdgeCases, HeaderAndJobDisagreeOnTheSideInformationSize) {
         for (const unsigned bits : {0u, 4u, 8u, 12u, 16u, 24u}) {
             if ((bits + 7) / 8 == unsigned(c.column)) continue;
             std::mt19937 random(40 + bits);
-            const JobSpec spec = randomJob(random, 3, 4, bits);
-            Call call(c, spec);
-            ASSERT_TRUE(call.decode(writeJob(spec).bytes, 11)) << c.name << " bits " << bits;
+            const JobCase jobCase = randomJob(random, 3, 4, bits);
+            Call call(c, jobCase);
+            ASSERT_TRUE(call.decode(writeJob(jobCase).bytes, 11)) << c.name << " bits " << bits;
             SCOPED_TRACE(std::string(c.name) + ", job bits " + std::to_string(bits));
-            expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+            expectSame(call.outputs(), expectedOutputs(c, jobCase, call.layout()));
         }
     }
 }
@@ -621,7 +621,7 @@ TEST(SingleStreamEdgeCases, HeaderAndJobDisagreeOnTheSideInformationSize) {
 // No frame carries more than 24 side-information bits; a longer field from a
 // corrupt job record is consumed whole and keeps its low 32 bits.
 TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
-    JobSpec spec = unitJob(1, 2, 40);
+    JobCase jobCase = unitJob(1, 2, 40);
     tools::BitWriter out;
     for (int mb = 0; mb < 2; ++mb) {
         for (int b = 0; b < 4; ++b) putBlock(out, SymbolBlock{b == 0 && mb == 0 ? 9 : 0, {}});
@@ -629,7 +629,7 @@ TEST(SingleStreamEdgeCases, SideInformationLongerThan32BitsKeepsItsLow32Bits) {
         out.put(0x12345678u + mb, 32);
     }
     for (const DecodeScale scale : {S::Full, S::Half, S::Eighth}) {
-        Call call(coefficientCase(scale), spec);
+        Call call(coefficientCase(scale), jobCase);
         ASSERT_TRUE(call.decode(bytesOf(out), 11));
         const std::vector<int16_t> coefficients = entriesOf(*call.outputs().coefficients);
         const int entries = scale == S::Eighth ? 12 : 192;
@@ -648,10 +648,10 @@ TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
     for (const bool inDc : {true, false}) {
         for (const KernelCase& c : kCases) {
             std::mt19937 random(6);
-            const JobSpec spec = randomJob(random, 3, 1, sideInfoChoices(c).back());
+            const JobCase jobCase = randomJob(random, 3, 1, sideInfoChoices(c).back());
             tools::BitWriter out;
-            for (const SymbolBlock& b : spec.macroblocks[0].blocks) putBlock(out, b);
-            out.put(spec.macroblocks[0].sideInfo & ((1u << spec.sideInfoBits) - 1), int(spec.sideInfoBits));
+            for (const SymbolBlock& b : jobCase.macroblocks[0].blocks) putBlock(out, b);
+            out.put(jobCase.macroblocks[0].sideInfo & ((1u << jobCase.sideInfoBits) - 1), int(jobCase.sideInfoBits));
             if (inDc) {
                 out.put(0xfc, 8);
             } else {
@@ -661,13 +661,13 @@ TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
             }
             out.put(0, 32);
             out.put(0, 32);
-            Call call(c, spec);
+            Call call(c, jobCase);
             SCOPED_TRACE(std::string(c.name) + (inDc ? " DC" : " AC"));
             ASSERT_FALSE(call.decode(out.bytes(false), 38));
             const Outputs& actual = call.outputs();
             const Failure failure{1, 0};
-            Outputs expected = expectedOutputs(c, spec, call.layout(), failure);
-            maskBlock(c, spec, call.layout(), failure, actual, expected);
+            Outputs expected = expectedOutputs(c, jobCase, call.layout(), failure);
+            maskBlock(c, jobCase, call.layout(), failure, actual, expected);
             expectSame(actual, expected);
         }
     }
@@ -677,15 +677,15 @@ TEST(SingleStreamEdgeCases, InvalidCodesAreStreamErrors) {
 // such a size must still be an end far behind the job's bits.
 TEST(SingleStreamEdgeCases, StreamEndIsFormedIn64Bits) {
     std::mt19937 random(11);
-    const JobSpec spec = randomJob(random, 3, 2, 8);
-    const WrittenJob written = writeJob(spec);
+    const JobCase jobCase = randomJob(random, 3, 2, 8);
+    const WrittenJob written = writeJob(jobCase);
     for (const KernelCase& c : {kCases[0], kCases[6], kCases[9]}) {
         for (const int64_t declared : {int64_t{0x20000000}, int64_t{0xffffffff}}) {
-            Call call(c, spec);
+            Call call(c, jobCase);
             // Only what the job's macroblocks need is read: the guard page
             // still sits 11 bytes after the written bits.
             ASSERT_TRUE(call.decode(written.bytes, 11, 0, declared)) << c.name;
-            expectSame(call.outputs(), expectedOutputs(c, spec, call.layout()));
+            expectSame(call.outputs(), expectedOutputs(c, jobCase, call.layout()));
         }
     }
 }
@@ -696,7 +696,7 @@ TEST(SingleStreamEdgeCases, StreamEndIsFormedIn64Bits) {
 TEST(SingleStreamKernelsConcurrent, JobsOnSeveralThreadsMatchTheirSingleThreadedResults) {
     struct Work {
         KernelCase c;
-        JobSpec spec;
+        JobCase jobCase;
         WrittenJob written;
         Outputs expected;
     };
@@ -705,20 +705,20 @@ TEST(SingleStreamKernelsConcurrent, JobsOnSeveralThreadsMatchTheirSingleThreaded
     for (int i = 0; i < 8; ++i) {
         const KernelCase& c = kCases[i % 10];
         const std::vector<unsigned> sides = sideInfoChoices(c);
-        JobSpec spec = randomJob(random, 4, 3, sides[random() % sides.size()]);
-        WrittenJob written = writeJob(spec);
-        Call call(c, spec);
+        JobCase jobCase = randomJob(random, 4, 3, sides[random() % sides.size()]);
+        WrittenJob written = writeJob(jobCase);
+        Call call(c, jobCase);
         EXPECT_TRUE(call.decode(written.bytes, 11));
-        Outputs expected = expectedOutputs(c, spec, call.layout());
+        Outputs expected = expectedOutputs(c, jobCase, call.layout());
         expectSame(call.outputs(), expected);
-        work.push_back({c, std::move(spec), std::move(written), std::move(expected)});
+        work.push_back({c, std::move(jobCase), std::move(written), std::move(expected)});
     }
     std::vector<std::thread> threads;
     std::vector<int> failures(work.size(), 0);
     for (size_t t = 0; t < work.size(); ++t)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 4; ++round) {
-                Call call(work[t].c, work[t].spec);
+                Call call(work[t].c, work[t].jobCase);
                 const bool ok = call.decode(work[t].written.bytes, 11);
                 if (!ok || !same(call.outputs(), work[t].expected)) ++failures[t];
             }

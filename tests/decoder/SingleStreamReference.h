@@ -124,7 +124,7 @@ struct Macroblock {
     uint32_t sideInfo = 0;  // the low sideInfoBits bits are written
 };
 
-struct JobSpec {
+struct JobCase {
     int macroblocksPerRow = 0;
     int macroblockRows = 0;
     int macroblockPitch = 0;
@@ -142,19 +142,19 @@ struct WrittenJob {
     std::vector<uint64_t> macroblockEnd;            // per macroblock: the bit after its side information
 };
 
-inline WrittenJob writeJob(const JobSpec& spec) {
+inline WrittenJob writeJob(const JobCase& jobCase) {
     tools::BitWriter out;
     WrittenJob written;
-    for (const Macroblock& mb : spec.macroblocks) {
+    for (const Macroblock& mb : jobCase.macroblocks) {
         std::array<uint64_t, 4> ends{};
         for (int b = 0; b < 4; ++b) {
             putBlock(out, mb.blocks[b]);
             ends[b] = out.bitCount();
         }
         written.blockEnd.push_back(ends);
-        if (spec.sideInfoBits)
-            out.put(static_cast<uint32_t>(mb.sideInfo & ((uint64_t{1} << spec.sideInfoBits) - 1)),
-                    int(spec.sideInfoBits));
+        if (jobCase.sideInfoBits)
+            out.put(static_cast<uint32_t>(mb.sideInfo & ((uint64_t{1} << jobCase.sideInfoBits) - 1)),
+                    int(jobCase.sideInfoBits));
         written.macroblockEnd.push_back(out.bitCount());
     }
     written.bytes = out.bytes(false);
@@ -170,12 +170,12 @@ struct ExpectedMacroblock {
     NoiseState noiseAfter{};
 };
 
-inline std::vector<ExpectedMacroblock> expectMacroblocks(const JobSpec& spec, bool eighth) {
+inline std::vector<ExpectedMacroblock> expectMacroblocks(const JobCase& jobCase, bool eighth) {
     std::vector<ExpectedMacroblock> result;
-    NoiseState noise = advanced(spec.seed, 1);
+    NoiseState noise = advanced(jobCase.seed, 1);
     int32_t chains[3] = {0, 0, 0};
-    const NoiseAmplitudes& amplitudes = spec.constants.noiseAmplitudes;
-    for (const Macroblock& mb : spec.macroblocks) {
+    const NoiseAmplitudes& amplitudes = jobCase.constants.noiseAmplitudes;
+    for (const Macroblock& mb : jobCase.macroblocks) {
         ExpectedMacroblock e;
         int16_t* const blocks[4] = {e.blocks.data(), e.blocks.data() + 64, e.blocks.data() + 128,
                                     e.blocks.data() + 160};
@@ -193,10 +193,10 @@ inline std::vector<ExpectedMacroblock> expectMacroblocks(const JobSpec& spec, bo
             chain = static_cast<int32_t>(static_cast<uint32_t>(chain) +
                                          static_cast<uint32_t>(mb.blocks[b].dcDifference));
             if (b < 2) {
-                placeBlock(blocks[b], mb.blocks[b], chain, spec.constants.lumaDequantFixed,
+                placeBlock(blocks[b], mb.blocks[b], chain, jobCase.constants.lumaDequantFixed,
                            eighth ? nullptr : lumaScan().data(), kLumaPositions);
             } else {
-                placeBlock(blocks[b], mb.blocks[b], chain, spec.constants.chromaDequantFixed,
+                placeBlock(blocks[b], mb.blocks[b], chain, jobCase.constants.chromaDequantFixed,
                            eighth ? chromaEighthScan().data() : chromaScan().data(), kChromaPositions);
             }
         }
@@ -302,13 +302,13 @@ inline void randomFactors(std::mt19937& random, uint32_t* factors, int count) {
     }
 }
 
-inline JobSpec randomJob(std::mt19937& random, int macroblocksPerRow, int macroblockRows, unsigned sideInfoBits,
+inline JobCase randomJob(std::mt19937& random, int macroblocksPerRow, int macroblockRows, unsigned sideInfoBits,
                          bool noiseOff = false) {
-    JobSpec spec;
-    spec.macroblocksPerRow = macroblocksPerRow;
-    spec.macroblockRows = macroblockRows;
-    spec.macroblockPitch = macroblocksPerRow + static_cast<int>(random() % 3);
-    spec.sideInfoBits = sideInfoBits;
+    JobCase jobCase;
+    jobCase.macroblocksPerRow = macroblocksPerRow;
+    jobCase.macroblockRows = macroblockRows;
+    jobCase.macroblockPitch = macroblocksPerRow + static_cast<int>(random() % 3);
+    jobCase.sideInfoBits = sideInfoBits;
     for (int i = 0; i < macroblocksPerRow * macroblockRows; ++i) {
         Macroblock mb;
         mb.blocks[0] = randomBlock(random, kLumaPositions);
@@ -316,14 +316,14 @@ inline JobSpec randomJob(std::mt19937& random, int macroblocksPerRow, int macrob
         mb.blocks[2] = randomBlock(random, kChromaPositions);
         mb.blocks[3] = randomBlock(random, kChromaPositions);
         mb.sideInfo = static_cast<uint32_t>(random());
-        spec.macroblocks.push_back(mb);
+        jobCase.macroblocks.push_back(mb);
     }
-    spec.seed = {static_cast<uint64_t>(random()) << 32 | random(), static_cast<uint64_t>(random()) << 32 | random()};
-    spec.constants.noiseAmplitudes = randomAmplitudes(random, noiseOff);
-    randomFactors(random, spec.constants.lumaDequantFixed, 64);
-    randomFactors(random, spec.constants.chromaDequantFixed, 32);
-    for (uint16_t& pair : spec.edgeWeights.pair) pair = static_cast<uint16_t>(random());
-    return spec;
+    jobCase.seed = {static_cast<uint64_t>(random()) << 32 | random(), static_cast<uint64_t>(random()) << 32 | random()};
+    jobCase.constants.noiseAmplitudes = randomAmplitudes(random, noiseOff);
+    randomFactors(random, jobCase.constants.lumaDequantFixed, 64);
+    randomFactors(random, jobCase.constants.chromaDequantFixed, 32);
+    for (uint16_t& pair : jobCase.edgeWeights.pair) pair = static_cast<uint16_t>(random());
+    return jobCase;
 }
 
 }  // namespace vantorix::test::single_stream

@@ -137,20 +137,20 @@ uint64_t splitMix(uint64_t& x) {
 
 // A job for a raw stream: its shape, pitch K + 1 (as shapeOf), and
 // factors, amplitudes, edge weights and seed from `seed`.
-JobSpec rawJob(int K, int R, unsigned sideInfoBits, uint64_t seed) {
-    JobSpec spec;
-    spec.macroblocksPerRow = K;
-    spec.macroblockRows = R;
-    spec.macroblockPitch = K + 1;
-    spec.sideInfoBits = sideInfoBits;
+JobCase rawJob(int K, int R, unsigned sideInfoBits, uint64_t seed) {
+    JobCase jobCase;
+    jobCase.macroblocksPerRow = K;
+    jobCase.macroblockRows = R;
+    jobCase.macroblockPitch = K + 1;
+    jobCase.sideInfoBits = sideInfoBits;
     uint64_t x = seed;
-    spec.seed = {splitMix(x), splitMix(x)};
-    for (uint32_t& f : spec.constants.lumaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
-    for (uint32_t& f : spec.constants.chromaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
-    for (auto& vector : spec.constants.noiseAmplitudes.lanes)
+    jobCase.seed = {splitMix(x), splitMix(x)};
+    for (uint32_t& f : jobCase.constants.lumaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
+    for (uint32_t& f : jobCase.constants.chromaDequantFixed) f = uint32_t(splitMix(x)) >> (splitMix(x) & 15);
+    for (auto& vector : jobCase.constants.noiseAmplitudes.lanes)
         for (int16_t& lane : vector) lane = int16_t(splitMix(x));
-    for (uint16_t& pair : spec.edgeWeights.pair) pair = uint16_t(splitMix(x));
-    return spec;
+    for (uint16_t& pair : jobCase.edgeWeights.pair) pair = uint16_t(splitMix(x));
+    return jobCase;
 }
 
 bool same(const Result& a, const Result& b) {
@@ -178,19 +178,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Raw streams need only constants, drawn cheaply; generated jobs are kept
     // small, their generation being the costly part of a run.
-    JobSpec spec;
+    JobCase jobCase;
     if (generated) {
         std::mt19937 random(seed);
-        spec = randomJob(random, 1 + K % 4, R % 3, sideInfoBits);
+        jobCase = randomJob(random, 1 + K % 4, R % 3, sideInfoBits);
     } else {
-        spec = rawJob(K, R, sideInfoBits, seed);
+        jobCase = rawJob(K, R, sideInfoBits, seed);
     }
     std::vector<uint8_t> stream;
     bool intact = false;
     if (generated) {
         // The job's valid stream, then per 3 input bytes: cut it (first pair
         // 0xffff: no cut) or flip bits at an offset.
-        stream = writeJob(spec).bytes;
+        stream = writeJob(jobCase).bytes;
         intact = true;
         for (size_t i = 0; i + 2 < size; i += 3) {
             const size_t at = (size_t(data[i]) << 8 | data[i + 1]);
@@ -211,23 +211,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FrameHeader header{};
-    header.edgeWeights = spec.edgeWeights;
-    const int macroblocks = spec.macroblocksPerRow * spec.macroblockRows;
-    const Shape shape = shapeOf(k, spec.macroblocksPerRow, spec.macroblockRows, sideInfoBits);
+    header.edgeWeights = jobCase.edgeWeights;
+    const int macroblocks = jobCase.macroblocksPerRow * jobCase.macroblockRows;
+    const Shape shape = shapeOf(k, jobCase.macroblocksPerRow, jobCase.macroblockRows, sideInfoBits);
     Buffers buffers(shape);
-    const Result first = decode(k, shape, buffers, stream, 38, fill, spec.seed, spec.constants, header);
-    const Result tight = decode(k, shape, buffers, stream, first.ok ? 11 : 14, fill, spec.seed, spec.constants, header);
+    const Result first = decode(k, shape, buffers, stream, 38, fill, jobCase.seed, jobCase.constants, header);
+    const Result tight = decode(k, shape, buffers, stream, first.ok ? 11 : 14, fill, jobCase.seed, jobCase.constants, header);
     if (!same(first, tight)) __builtin_trap();
     if (intact && !first.ok) __builtin_trap();
     if (first.ok) {
         const int steps = k.scale == DecodeScale::Eighth ? 6 : 10;
-        const NoiseState after = advanced(spec.seed, 1 + steps * macroblocks);
+        const NoiseState after = advanced(jobCase.seed, 1 + steps * macroblocks);
         if (first.noise.s0 != after.s0 || first.noise.s1 != after.s1) __builtin_trap();
     }
     // An intact job's coefficient blocks are the reference's.
     if (intact && !k.pixels && k.scale != DecodeScale::Eighth) {
-        const std::vector<ExpectedMacroblock> expected = expectMacroblocks(spec, false);
-        const int perRow = spec.macroblocksPerRow;
+        const std::vector<ExpectedMacroblock> expected = expectMacroblocks(jobCase, false);
+        const int perRow = jobCase.macroblocksPerRow;
         for (int i = 0; i < macroblocks; ++i) {
             const size_t slot = (size_t(i / perRow) * shape.pitch + i % perRow) * 192 * 2;
             if (std::memcmp(first.coefficients.data() + slot, expected[i].blocks.data(), 192 * 2) != 0)
