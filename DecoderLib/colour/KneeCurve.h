@@ -8,7 +8,7 @@
 // kneeChroma below rather than restating the arithmetic, so one sample gets
 // the same float value whichever kernel bends it. The operation order is part
 // of the contract: single precision, one rounding per operation, no fused
-// multiply-add, evaluated exactly as written.
+// multiply-add, each form computed left to right in the order shown below.
 #pragma once
 
 #include "colour/LaneMasks.h"

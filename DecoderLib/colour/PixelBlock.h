@@ -6,10 +6,10 @@
 
 namespace vantorix::colour {
 
-// channel[c] lane j is channel c of pixel j. Before the RGB step of the
-// finishing chain the channels are Y, C1, C2 (sample values converted exactly,
-// no scale or offset, or their knee-curve images); after it R, G, B. A run of
-// 16 pixels travels as two blocks, first8 (pixels 0–7) and last8 (8–15).
+// channel[c] lane j: channel c of pixel j. Until the chain forms RGB the three
+// channels hold Y, C1, C2 (the samples as floats, unscaled, or their knee
+// images), from then on R, G, B. Sixteen pixels are handed on as a pair:
+// first8 for pixels 0–7, last8 for 8–15.
 struct PixelBlock {
     simd::Float8 channel[3];
 };

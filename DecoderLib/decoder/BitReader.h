@@ -1,10 +1,10 @@
-// Reader of a job's up to four big-endian coefficient streams (multi-stream
-// profiles), most significant bit first, with a 64-bit cache and a saved
-// position per stream.
+// Bit reader of the multi-stream profiles: up to four big-endian streams per
+// job, read from the top bit down through a 64-bit cache, each stream keeping
+// its own position.
 //
 // Bit positions count from bit 7 of byte 0 of base: position p is bit
-// 7 - (p mod 8) of byte p / 8. A stream of s bytes at byte offset o spans
-// positions 8o to 8(o + s). Between blocks the reader rests on stream 0; the
+// 7 - (p mod 8) of byte p / 8, so s bytes starting at byte o are the
+// positions [8o, 8o + 8s). Between blocks the reader rests on stream 0; the
 // other streams are read only inside a block and resume where they stopped.
 //
 // Memory read: every load takes the 8 bytes at the byte holding the load

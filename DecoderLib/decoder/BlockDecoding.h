@@ -205,7 +205,8 @@ constexpr BlockDecoderMember blockDecoderMember(CodingProfile profile, DecodeSca
             return {counts[s], k, false, StreamPartitionTable12x6.data(), scans[s]};
         }
         case CodingProfile::MultiStream12x6: {
-            // Full: no defined scan or partition, and no kernel (the cells refuse).
+            // Full: the module has no scan or partition for it, and its
+            // kernel cells refuse.
             if (s == 0) return {0, 0, false, nullptr, nullptr};
             if (luma) {
                 const uint8_t* scans[4] = {nullptr, kScanH8RowsSixSevenLast.data(), kScanH4.data(), kScanH2.data()};

@@ -2,9 +2,9 @@
 //
 // DC: a difference category s (0..13) followed by s value bits. AC: a (run,
 // category) symbol followed by category value bits; EOB ends a block and ZRL
-// (run 15, category 0) skips sixteen positions. The AC list is the luminance
-// AC table of ITU-T T.81 (Table K.5) with 17 of its symbols recoded and the
-// 32 symbols of categories 11 and 12 added. Codes are at most 18 bits long
+// (run 15, category 0) skips sixteen positions. The AC list starts from
+// JPEG's example luma AC code (ITU-T T.81, Table K.5): 17 symbols get other
+// codes and categories 11 and 12 bring 32 more. Codes are at most 18 bits long
 // and are read most significant bit first.
 #pragma once
 

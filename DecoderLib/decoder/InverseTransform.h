@@ -16,8 +16,8 @@
 // Any 16-bit coefficient values are accepted; out-of-range results saturate
 // in the output step. Reentrant, no state, no allocation.
 //
-// Arithmetic is single precision, one rounding per operation in the written
-// order, so the samples equal a scalar evaluation at any vector width.
+// Arithmetic is single precision, one rounding per operation in the order the
+// butterflies give, so the samples equal a scalar evaluation at any width.
 //
 // These members run on 4-lane vectors. The decode kernels call them for the
 // reduced sizes; for the full-size 8x8, 8x4, 12x12 and 12x6 blocks they call
@@ -146,8 +146,8 @@ inline void inverseTransformSingle8x4(int16_t* out, int32_t strideBytes, const i
         out, strideBytes, coeffs, singleStreamChromaPrescale, nullptr);
 }
 
-// 4 wide x 2 high C from coefficients 4u + v with u in {0, 1, 2, 3, 5, 6, 7},
-// v in {0, 1, 3}. SingleStream Quarter.
+// SingleStream Quarter: a 4 x 2 C block from the coefficients 4u + v that
+// matter, u = 0, 1, 2, 3, 5, 6, 7 and v = 0, 1, 3.
 inline void inverseTransformSingle4x2(int16_t* out, int32_t strideBytes, const int16_t* coeffs) {
     using namespace transform_detail;
     transform2d<Reduce8To4, Reduce4To2, 4, RowPrescale::None, false>(out, strideBytes, coeffs, nullptr, nullptr);

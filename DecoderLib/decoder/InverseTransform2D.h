@@ -1,10 +1,9 @@
 // The two-pass procedure shared by every inverse transform, on 4-lane float
 // vectors.
 //
-// Coefficient blocks are stored column by column: the coefficient of
-// horizontal frequency u and vertical frequency v sits at index u * H + v, H
-// being the number of vertical frequencies held. So the H coefficients of one
-// u are contiguous, and one 4-lane load gives four vertical frequencies.
+// Blocks hold their coefficients by columns: index u * H + v for horizontal
+// frequency u and vertical frequency v, H vertical frequencies per column.
+// A column is contiguous, so one 4-lane load brings four values of v.
 //
 //   1. Horizontal pass, four vertical frequencies per vector:
 //      x_u = float(coeffs[u * H + v]) (times the row prescale), Row::run.

@@ -7,7 +7,7 @@
 //   run(x, o) over a lane type V: float, or ButterflyLanes4 for four independent
 //            transforms at once.
 // Inputs arrive already multiplied by the pass's prescale. Every line is one
-// single-precision operation in the order written: sums bracketed as shown,
+// single-precision operation in source order: sums bracketed as in the code,
 // products of two constants formed first as one constant, nothing fused or
 // reassociated. That order is the contract that makes samples bit-exact at
 // any vector width; do not "simplify" an expression here.
@@ -19,8 +19,8 @@
 
 namespace vantorix::decoder {
 
-// Arai-Agui-Nakajima 8-point factorisation; with inputs prescaled by P8 it
-// is the orthonormal 8-point inverse DCT.
+// The Arai-Agui-Nakajima butterflies for 8 points; inputs multiplied by P8
+// first make it the orthonormal inverse DCT.
 struct Butterfly8 {
     static constexpr int inputs = 8;
     static constexpr int outputs = 8;
@@ -206,8 +206,8 @@ struct Butterfly6 {
     }
 };
 
-// Four outputs from eight unscaled coefficients: output i is the mean of
-// samples 2i and 2i + 1 of the orthonormal 8-point inverse DCT. x4's basis
+// Eight unscaled coefficients to four outputs, output i being the average of
+// the 8-point orthonormal inverse DCT's samples 2i and 2i + 1. x4's basis
 // averages to zero over every pair, so it is not read.
 struct Reduce8To4 {
     static constexpr int inputs = 8;
@@ -229,9 +229,9 @@ struct Reduce8To4 {
     }
 };
 
-// Two outputs from eight unscaled coefficients: output i is the mean of
-// samples 4i .. 4i + 3 of the orthonormal 8-point inverse DCT (x2, x4, x6 are
-// not read). Row form, used for the horizontal pass.
+// Eight unscaled coefficients to two outputs, output i being the average of
+// the 8-point orthonormal inverse DCT's samples 4i … 4i + 3 (x2, x4 and x6
+// drop out). Row form, used for the horizontal pass.
 struct Reduce8To2Rows {
     static constexpr int inputs = 8;
     static constexpr int outputs = 2;
@@ -265,8 +265,8 @@ struct Reduce8To2Columns {
     }
 };
 
-// Two outputs from four unscaled coefficients: output i is the mean of
-// samples 2i and 2i + 1 of the orthonormal 4-point inverse DCT (x2 unread).
+// Four unscaled coefficients to two outputs, output i being the average of
+// the 4-point orthonormal inverse DCT's samples 2i and 2i + 1 (x2 drops out).
 struct Reduce4To2 {
     static constexpr int inputs = 4;
     static constexpr int outputs = 2;

@@ -393,8 +393,8 @@ constexpr DecodeKernel pixelKernel(EdgeWeightSource weights) {
 
 }  // namespace
 
-// MultiStream12x6 at Full has no defined scan, partition or transform: both
-// of its cells refuse.
+// MultiStream12x6 at Full is not decoded (the module has no scan, partition or
+// transform for its blocks): both of its cells refuse.
 const DecodeKernel kMultiStreamPixelKernels[3][4][3] = {
     {VANTORIX_PIXEL_ROW(MultiStream8x8, Full), VANTORIX_PIXEL_ROW(MultiStream8x8, Half),
      VANTORIX_PIXEL_ROW(MultiStream8x8, Quarter), VANTORIX_PIXEL_ROW(MultiStream8x8, Eighth)},

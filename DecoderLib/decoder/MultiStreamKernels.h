@@ -24,10 +24,10 @@
 //
 // each block whole in transposed order (coefficient (r, c) of an R-row block at
 // c * R + r), macroblock m of row j at coefficients + (j * macroblockPitch + m)
-// * entries. Pixel placement: the luma blocks of macroblock m of row j side by
-// side at Y row j * LR, columns m * LC and m * LC + LC / 2, the C1 and C2
-// blocks at row j * CR, column m * CC (BlockDimsTable), rows yStride and
-// cStride samples apart.
+// * entries. Pixels: macroblock (j, m) puts its two luma blocks next to each
+// other from Y row j * LR, at columns m * LC and m * LC + LC / 2, and its C1
+// and C2 blocks at row j * CR, column m * CC (BlockDimsTable); yStride and
+// cStride samples between rows.
 //
 // Side information: the members whose output blocks are 8x8, 12x12 (or 12x6)
 // and the coefficient members of the same rows store each macroblock's
@@ -51,8 +51,8 @@
 // with 8x8 / 12x12 / 4x4 luma blocks, 12 for 2x2, 0 for MultiStream8x8 at
 // Eighth; independent of the stream contents and of the amplitudes.
 //
-// MultiStream12x6 at Full is not decoded: its blocks have no defined scan,
-// partition or transform, so both of its cells hold refuseDecode.
+// MultiStream12x6 at Full is not decoded: the module has no scan, partition or
+// transform for those blocks, so both of its cells hold refuseDecode.
 //
 // Stack scratch only, no allocation, no global state: jobs on disjoint outputs
 // decode concurrently.

@@ -4,8 +4,8 @@ namespace vantorix::decoder {
 
 namespace {
 
-// Lane contents per vector: 'D' the low 16 bits of 2a, 'A' those of a, 'b'
-// those of b; vector 5 is not part of the table.
+// What each lane of each vector holds, as the low 16 bits of: 'D' 2a, 'A' a,
+// 'b' b. Vector 5 is left out of the table.
 constexpr const char* kLanePatterns[12] = {
     "DDDDAAAA", "DDDDAAAA", "DDDAAAAD", "AAAAADAD", "bbbbbbbb", nullptr,
     "DDDDDDAA", "ADDDDDDD", "DDDDAAAA", "DDDDDDAA", "DDAADDDD", "AAAAAAAA",

@@ -1,9 +1,8 @@
-// Coefficient noise fill: before a macroblock's blocks are decoded, every
-// coefficient is written afresh, zero at most positions and, at a fixed set
-// of low and middle frequencies, a small pseudo-random value scaled by the
-// frame's noise amplitudes. The decoder then overwrites the DC and every
-// coded nonzero coefficient, so the noise survives where the stream coded
-// zeros. With every amplitude 0 the fills clear the blocks, and the
+// Coefficient noise fill. Ahead of each macroblock every coefficient slot is
+// rewritten: with 0 in most places, and with a small pseudo-random value
+// times the frame's noise amplitude in a fixed pattern of low and middle
+// frequencies. Decoding then replaces the DC and every nonzero coefficient
+// the stream codes, so noise is left only where the stream said zero. With every amplitude 0 the fills clear the blocks, and the
 // generator advances all the same.
 //
 // Each fill takes its generator steps and numbers the bytes of their outputs

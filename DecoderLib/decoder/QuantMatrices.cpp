@@ -1,6 +1,6 @@
 // The built-in quantisation matrices, four levels per table, level 0 flat.
-// The first entry of row 7 of luma Shape12x12 level 2 is 31, as the format
-// defines it (far below its neighbours); keep it.
+// Luma Shape12x12 level 2 has 31 at row 7, column 0, far below its neighbours:
+// that is the format's value, not a slip.
 #include "decoder/QuantMatrices.h"
 
 namespace vantorix::decoder {

@@ -2,9 +2,9 @@
 // block's transposed order (coefficient (r, c) of an R-row block at index
 // c * R + r).
 //
-// The hierarchical scans list each square band before the next, so a reduced
-// scale decodes a prefix of the full-scale order in its own smaller block:
-// positions 0-3 of H8 are the 2x2 band, positions 0-15 the 4x4 band.
+// The hierarchical scans finish each square band before starting the next,
+// so decoding at a smaller scale reads only the start of the scan into its
+// smaller block: H8's positions 0-3 are its 2x2 band, 0-15 its 4x4 band.
 #pragma once
 
 #include <array>
@@ -81,8 +81,8 @@ constexpr std::array<uint8_t, 2 * M * M> pairScan() {
     return scan;
 }
 
-// H8 without the cells of rows 6 and 7, then row 6 for columns 0-7, then
-// row 7.
+// H8 with rows 6 and 7 moved to the end: first every cell above them in H8
+// order, then row 6 left to right, then row 7.
 constexpr std::array<uint8_t, 64> h8RowsSixSevenLast() {
     const std::array<uint8_t, 64> h8 = hierarchicalSquare<8>();
     std::array<uint8_t, 64> scan{};
@@ -120,10 +120,9 @@ inline constexpr std::array<uint8_t, 8> kScanP2 = scan_detail::pairScan<2, true>
 inline constexpr std::array<uint8_t, 32> kScanP4 = scan_detail::pairScan<4, true>();
 inline constexpr std::array<uint8_t, 72> kScanP6 = scan_detail::pairScan<6, true>();
 
-// Single-stream scans: Z8 for the 8x8 luma block, ZP4 (pairs in Z(4) order)
-// for the 4-row, 8-column colour-difference block, and at Eighth ZP4Eighth,
-// which keeps the five row-0 coefficients of columns 0, 1, 3, 5, 7 and marks
-// every other position 255 (dropped).
+// Single-stream scans: Z8 (8x8 luma), ZP4 (the 4 x 8 colour-difference block,
+// column pairs in Z(4) order) and, for the Eighth scale, ZP4Eighth: only
+// row 0 at columns 0, 1, 3, 5 and 7 is kept, every other entry is 255.
 inline constexpr std::array<uint8_t, 64> kScanZ8 = scan_detail::zigzag8();
 inline constexpr std::array<uint8_t, 32> kScanZP4 = scan_detail::pairScan<4, false>();
 inline constexpr std::array<uint8_t, 32> kScanZP4Eighth = {

@@ -18,8 +18,8 @@
 // further past the stream than the failing code's refill, and every read stays
 // inside the slack that DecodeKernel (vantorix/Vantorix.h) asks of hosts.
 //
-// Members by scale (luma decode and output / colour-difference decode and
-// output / noise steps per macroblock / side information):
+// The members, one per scale: luma scan and block placed / C scan and block
+// placed / generator steps per macroblock / side information kept:
 //   Full     Z8, 8x8 at (8j, 16m)      / ZP4, 8x4 at (4j, 8m) / 10 / stored
 //   Half     Z8, 4x4 at (4j, 8m)       / ZP4, 8x4 at (4j, 8m) / 10 / dropped
 //   Quarter  Z8, 2x2 at (2j, 4m)       / ZP4, 4x2 at (2j, 4m) / 10 / dropped

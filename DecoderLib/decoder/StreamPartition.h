@@ -1,9 +1,9 @@
 // Stream partitions of the multi-stream profiles.
 //
-// A StreamPartitionTable has one signed byte per scan position: entry p names
-// the stream that holds the symbol following a coefficient placed at
-// position p (entry 0: the first AC symbol, read after the DC). Stream 0
-// holds the DC and the lowest band, streams 1 to 3 the higher bands.
+// StreamPartitionTable[p] (a signed byte) is the stream from which the next
+// symbol is read once a coefficient has landed at scan position p; entry 0
+// serves the first AC symbol after the DC. Stream 0 carries the DC and the
+// lowest band, streams 1, 2 and 3 the higher bands in turn.
 #pragma once
 
 #include <array>

@@ -4,7 +4,7 @@
 //
 // The transforms are raw-intrinsic kernels by choice, not users of the vector
 // layer (simd/VectorLayer.h): each one-dimensional pass is written once,
-// as a template over its lane type with the operators of the written formula
+// as a template over its lane type with the operators of the formula itself,
 // (x[2] - x[6]) * 1.4142135f - c, and instantiated for float (the scalar
 // statement) and for this type, so that the vector form is visibly the same
 // sequence of operations as the scalar one. The loads, transposes, rounding

@@ -4,9 +4,9 @@
 //
 // Both are pure functions on 8 pixels (channels 0, 1, 2 = R, G, B), lane by
 // lane, in single precision with one rounding per operation in the order
-// written below. min(x, y) is x when x < y and y otherwise, max(x, y) is x
-// when x > y and y otherwise (the layer's min/max, operands as written), so a
-// NaN or a pair of zeros yields the second operand. Every choice is a lane-wise
+// below. min and max are the layer's: the first operand wins only when it is
+// strictly smaller (min) or larger (max), so NaN or two zeros give the second
+// operand, and the operand order below is part of the result. Every choice is a lane-wise
 // compare and select: no branch and no per-lane memory access, so lanes in
 // different sectors of the cube cost the same. Reentrant; the tables and
 // parameters are only read.
@@ -65,9 +65,9 @@ VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
     return {detail::cornerLanes(t[2], t[1], t[0]), detail::cornerLanes(t[3], t[4], t[5])};
 }
 
-// cornerTransform(in, table): each pixel split into a grey part, a part along
-// one secondary and a part along one primary, the last two replaced by the
-// table's images of those corners. Per lane, with the lane's R, G, B and the
+// cornerTransform(in, table): the pixel is lo (grey) plus a step toward a
+// secondary corner plus a step toward a primary corner; the two steps are
+// taken along the table's images of those corners instead. Per lane, with the lane's R, G, B and the
 // entries T[0..5] = Red, Green, Blue, Cyan, Magenta, Yellow of *table:
 //   hi  = max(max(R, G), B)
 //   lo  = min(min(R, G), B)
@@ -75,12 +75,12 @@ VANTORIX_INLINE CornerTables cornerTables(const CornerTable* table) {
 //   p   = 0 if R == hi, else 1 if G == hi, else 2   (the first channel at hi)
 //   q   = 2 if B == lo, else 1 if G == lo, else 0   (the last channel at lo)
 //   out.c = (T[3 + q].c·(mid − lo) + T[p].c·(hi − mid)) + lo,  c = r, g, b
-// The equalities are ordered compares (−0 equals +0). The tie rules only pick
-// which entry meets a zero difference: R = G > B uses Red and Yellow, R = B > G
-// Red and Magenta, G = B > R Green and Cyan, R > G = B Red and Yellow, G > R = B
-// Green and Yellow, B > R = G Blue and Magenta, a grey Red and Yellow; a
-// non-finite entry therefore reaches a tied lane only when it is one of the
-// two. Greys, black and white pass unchanged for a finite table; a negative
+// The equalities are ordered compares (−0 equals +0). On ties p and q only
+// choose which entry is multiplied by a zero span:
+//   ordering   R=G>B  R=B>G  G=B>R  R>G=B  G>R=B  B>R=G  grey
+//   T[p]       Red    Red    Green  Red    Green  Blue   Red
+//   T[3+q]     Yel    Mag    Cyan   Yel    Yel    Mag    Yel
+// so a non-finite entry reaches a tied lane only if it is one of those two. Greys, black and white pass unchanged for a finite table; a negative
 // lo passes through as the grey part. The entries are loaded whole, but only
 // their r, g and b reach a result (pad never does); table must not be null.
 // The chosen entries are lane-wise table lookups among the table's lanes

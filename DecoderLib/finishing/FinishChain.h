@@ -4,7 +4,7 @@
 // two forms cannot drift apart.
 //
 // Steps, on both 8-pixel blocks (single precision, one rounding per
-// operation, evaluated as written; clamp(x, lo, hi) = max(min(x, hi), lo) with
+// operation, left to right in the order shown; clamp(x, lo, hi) = max(min(x, hi), lo) with
 // the layer's min/max in that operand order, so a NaN becomes the upper bound):
 //  2. HighlightChromaRolloff: d = Y − rolloffLumaOffset;
 //     i = clamp((d − start)·rate, 0, 1); w = clamp(weightBase + weightGain·i, 0, 1);

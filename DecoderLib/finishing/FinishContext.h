@@ -10,8 +10,8 @@
 
 namespace vantorix::finishing {
 
-// Each item but state is the address of a value the pipeline keeps alive for
-// the whole call; finishBlock only reads through them. The pipeline keeps
+// Each item but state points at a value that lives on the pipeline's stack
+// until it returns; finishBlock reads through them and never writes. The pipeline keeps
 // *flags equal to state->flags, *lutShift equal to state->lutShift and every
 // lane of *lutScale equal to state->lutScale; *floatLut and *codeLut both
 // hold the address of state->outputLut.

@@ -1,10 +1,9 @@
 // The host's 3D lookup table with tetrahedral interpolation: the last colour
 // step of the float route of the finishing chain when ApplyLut3D is set.
 //
-// Table layout: N × N × N nodes of three f32 (output R, G, B), blue index
-// fastest, then green, then red: the R value of node (r, g, b) is the f32 at
-// ((r·N + g)·N + b)·3, its G and B the next two. Node (r, g, b) is the output
-// for the input (r, g, b) / (N − 1).
+// Table layout: N³ nodes of three f32 (output R, G, B), the blue index
+// changing fastest and red slowest; node (r, g, b) starts at float
+// ((r·N + g)·N + b)·3 and holds the output for input (r, g, b) / (N − 1).
 #pragma once
 
 #include <array>
@@ -24,7 +23,7 @@ namespace vantorix::finishing {
 // table; above 894 the 32-bit node index overflows). Under it every read lies
 // inside the table, whatever the pixels hold, NaN and infinities included.
 //
-// Per lane, single precision, one rounding per operation, as written:
+// Per lane, single precision, one rounding per operation in the order shown:
 // 1. Each channel x = max(min(x, 0.9999), 0), the minimum first (0.9999 is the
 //    f32 0.999899983): NaN and values above become 0.9999, negatives and −0
 //    become +0.

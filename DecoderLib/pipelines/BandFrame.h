@@ -113,9 +113,8 @@ private:
     finishing::FinishContext context_;
 };
 
-// First advance of a row covered by blocks of Block pixels: the width modulo
-// the block, or the whole block when that is 0. Where it is below the block
-// the first two blocks overlap.
+// How far the second block of a row starts after the first: width % Block,
+// or Block for a multiple of it; below Block the first two blocks overlap.
 template <uint32_t Block>
 constexpr uint32_t firstAdvance(uint32_t width) {
     return width % Block == 0 ? Block : width % Block;

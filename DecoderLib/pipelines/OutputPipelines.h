@@ -5,8 +5,8 @@
 // Every member prepares its frame once per call (BandFrame.h), then converts
 // the band on the de-squeeze path when the state's desqueeze is 1..6
 // (DesqueezePath.h), otherwise on its family's full-resolution path, and
-// hands every run of 16 output pixels to the finishBlock member of its own
-// slot: the 16-bit form in the Guided family, the float form in the other two.
+// passes each 16 output pixels to finishBlock<Slot>, the 16-bit form from the
+// Guided family and the float form from the other two.
 // A member writes only through finishBlock, only output rows of its band, and
 // keeps nothing between calls; bands writing disjoint rows may run at once.
 //

@@ -1,10 +1,10 @@
-// Full-resolution path of the WeightedLumaRatio pipeline family. The weighted
-// reconstruction works around the junctions of the 2x2 cells, so its 2 × 16
-// blocks sit one Y row above and one Y column left of the cells a chunk
-// starts on; the walk runs one output row behind (the block of step r fills
-// output rows r − 1 and r) and one column behind (the first chunk is shifted
-// by one pixel with a filler lane, the later chunks land one pixel to the
-// left, and one extra block closes every row on the right).
+// Full-resolution path of the WeightedLumaRatio family. The weighted kernel
+// computes the pixels around cell corners, so each of its 2 × 16 blocks is
+// offset by one row up and one column left from the cells it starts on. The
+// walk follows that offset: step r produces output rows r − 1 and r, the
+// first chunk of a row is moved right by one pixel (its last lane a filler),
+// later chunks land one pixel left of their cells, and one more block after
+// the last chunk fills the row's final column.
 #pragma once
 
 #include <cstddef>

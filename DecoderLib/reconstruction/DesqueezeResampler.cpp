@@ -65,7 +65,7 @@ VANTORIX_INLINE Float8 accumulateTaps(Float8 acc, const Float8* v) {
 }
 
 // Σ w_k·v_k of output row I: the first product, then each further one added
-// in ascending offset (the documented sum order).
+// in ascending offset (the sum order DesqueezeResampler.h gives).
 template <class Filter, int I>
 VANTORIX_INLINE Float8 rowSum(const Float8* v) {
     constexpr int first = firstTap<Filter, I>();

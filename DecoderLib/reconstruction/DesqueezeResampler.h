@@ -35,8 +35,8 @@ static_assert(sizeof(ResampledRows) == 160, "5 rows of 16 samples of 16 bits");
 // The four members share one contract:
 //
 //   out     destination; rows 0 … num − 1 are written, nothing else.
-//   src     row 0 of the plane at the strip's first column; row r starts at
-//           src + r·stride. No alignment needed.
+//   src     the plane's row 0, at the strip's first column (any alignment);
+//           row r is at src + r × stride.
 //   stride  samples from one plane row to the next.
 //   row     first input row of the group (tap offsets count from it).
 //   minRow, maxRow  first and last valid row. Every row read is clamped into

@@ -1,9 +1,9 @@
 // The stored Lanczos-2 weights of the de-squeeze resampler, one filter per
 // DesqueezeMode. These constants, not a recomputation, define the output.
 //
-// How they arose: output row i of a group starting at input row `row` is
-// centred at c_i = row + (i + 0.5)·den/num − 0.5; the tap at row + k gets
-// L(d·num/den) with d the distance from row + k to c_i and
+// Their origin: in a group from input row `row`, output row i has its centre
+// at c_i = row + (i + 0.5)·den/num − 0.5, and the input row row + k weighs
+// L(d·num/den), d being its distance to c_i, with
 // L(t) = sinc(t)·sinc(t/2) for |t| < 2, else 0; each row's weights are divided
 // by their sum, taps with a kernel value of exactly 0 are left out, and the
 // results are rounded to 5 decimals (6 for 8:5). The 9:5 filter sits one

@@ -1,13 +1,13 @@
-// Guided chroma reconstruction: rebuilds C1 and C2 at the resolution of Y for
-// 32 consecutive pixels of one row, from planes that carry one C1 and one C2
-// sample per 2x2 cell. At a plane's own site the sample passes through. Every
-// other value is interpolated between two samples of the same plane on
-// opposite sides of it along one direction (horizontal in rows that carry the
-// plane's samples; vertical, or the mean of the two diagonals, in rows that do
-// not), at the fraction of the way at which the target's Y lies between the Y
-// values at the two samples' sites. A floor on the luma difference keeps
-// nearly flat luma from steering: where Y changes by less than the floor along
-// the direction, the estimate is drawn toward the plain mean of the two.
+// Guided chroma reconstruction of one 32-pixel run of a row: full-resolution
+// C1 and C2 from cell planes (one sample of each per 2x2 cell of Y).
+//
+// Where a plane has its sample, the sample is the result. Elsewhere the
+// value is a blend of the two nearest samples of that plane on either side:
+// left and right in the rows holding the plane's samples; above and below,
+// or the average of both diagonal pairs, in the others. The blend weight is
+// where the target pixel's luma falls between the luma at the two sites, so
+// colour edges follow luma edges. The luma floor damps this: with a luma
+// step smaller than the floor the weight moves toward one half.
 //
 // All arithmetic is 16-bit integer, wrapping or saturating step by step as
 // stated, except one single-precision quotient per estimate, which multiplies
@@ -53,13 +53,12 @@ VANTORIX_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 
     return {abs16(sub16(median, first)), abs16(sub16(second, first))};
 }
 
-// The estimate W(a, b, c, d, e) at four times scale, per lane: a and b the
-// plane's values at the first and second end, c and d = rise and span, e the
-// floor.
+// W(a, b, c, d, e), four times the blended value, per lane. a, b: the plane's
+// samples at the two ends; c: rise; d: span; e: floor.
 //   1. D = max16(d, e), converted to float from its unsigned 16-bit value;
 //   2. n = 2c − d, wrapping;
 //   3. m = 2 × subSat16(b, a), the doubling wrapping;
-//   4. P = n × m as a signed 32-bit product, converted to float (nearest);
+//   4. P = n·m, signed 32-bit, then float (round to nearest);
 //   5. q = P × reciprocalApprox(D), rounded to nearest-even, saturated to 16 bits;
 //   6. W = addSat16(q, 2 × addSat16(a, b)), the doubling wrapping.
 // In exact arithmetic W = 4(a + (b − a)·c/d) when D = d. D = 0 (a floor of 0
@@ -163,9 +162,9 @@ VANTORIX_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 odd) {
 // The C values of cell columns j + offset, j = 0…15, of the row at p.
 VANTORIX_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
 
-// One plane's 32 outputs in a row that carries its samples (s = its C row at
-// the chunk's first cell): own samples pass through, every other value comes
-// from the two horizontal neighbours. ColumnsOdd: the samples lie in the odd
+// The 32 outputs of one plane on a row that holds its samples (s: its C row
+// at the chunk's first cell): samples copied, the columns between them blended
+// from the left and right neighbours. ColumnsOdd: the samples lie in the odd
 // columns, out[2j + 1] = s[j] and out[2j] from s[j − 1] and s[j]; otherwise
 // out[2j] = s[j] and out[2j + 1] from s[j] and s[j + 1]. targets: the Y around
 // the interpolated columns (the other parity).
@@ -180,10 +179,9 @@ VANTORIX_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& target
         storeInterleaved(out, left, between);
 }
 
-// One plane's 32 outputs in a row without its samples, from its sample rows
-// above (A) and below (B): at its own columns the vertical estimate from
-// A[j], B[j]; at the others the mean of the diagonal and the anti-diagonal
-// estimates, from the cells on either side of the target. ColumnsOdd: the
+// The 32 outputs of one plane on a row between two of its sample rows, A
+// above and B below: in its sample columns the vertical blend of A[j] and
+// B[j]; in the other columns the average of the two diagonal blends. ColumnsOdd: the
 // plane's columns are the odd ones. own and other: the Y around the plane's
 // own columns and around the others.
 template <bool ColumnsOdd>
@@ -223,8 +221,8 @@ VANTORIX_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missing
 
 }  // namespace guided
 
-// Rebuilds row `row`, columns x … x + 31, of the full-resolution C1 and C2
-// into c1Out[0…31] and c2Out[0…31] (one 64-byte block each, no alignment).
+// Full-resolution C1 and C2 at (row, x … x + 31) into c1Out[0…31] and
+// c2Out[0…31] (64 bytes each, any alignment).
 //
 // yRow: the Y sample at (row, x), Y read as signed 16-bit, pitch `stride`.
 // c1Row, c2Row: the C1 and C2 values of the cell that holds (row, x), i.e. C
@@ -249,14 +247,13 @@ VANTORIX_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, cons
     const uint32_t phase = static_cast<uint32_t>(cellPhase);
     if (phase > 3) return;
     const LumaRow rows[3] = {loadLumaRow(yRow - stride), loadLumaRow(yRow), loadLumaRow(yRow + stride)};
-    // The planes sit at opposite corners of the cell, so one has its samples
-    // in this row and the other in the rows above and below; which one, and
-    // in which columns, follows from the phase and the row parity:
-    //   phase           C1 site        C2 site
-    //   0 Grbg          lower-left     upper-right
-    //   1 Gbrg          upper-right    lower-left
-    //   2 Rggb          lower-right    upper-left
-    //   3 Bggr          upper-left     lower-right
+    // The two planes sit at opposite corners of the cell: on any row one of
+    // them has samples and the other has them on the rows around it. Phase
+    // and row parity decide which, and in which columns (sites: U/L upper
+    // or lower row, l/r left or right column):
+    //   phase     0   1   2   3
+    //   C1 at     Ll  Ur  Lr  Ul
+    //   C2 at     Ur  Ll  Ul  Lr
     const bool rowOdd = (row & 1) != 0;
     const bool sampleIsC1 = ((phase & 1u) != 0) != rowOdd;
     const bool sampleColumnsOdd = (phase < 2) != rowOdd;

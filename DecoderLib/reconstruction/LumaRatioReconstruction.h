@@ -1,8 +1,7 @@
-// Luma-ratio chroma reconstruction: rebuilds C1 and C2 at full resolution from
-// planes that carry one sample of each per 2x2 cell of Y. At a plane's own
-// site its value passes through; every other site takes the sum of the 2 or 4
-// nearest values of the same plane scaled by the ratio of the target's luma
-// term to the sum of the luma terms at those values' sites:
+// Luma-ratio chroma reconstruction: full-resolution C1 and C2 from cell planes
+// (one sample of each per 2x2 cell of Y). A plane's own site keeps its sample;
+// any other site sums the plane's 2 or 4 closest samples and scales the sum by
+// the target's luma term over the summed luma terms of those samples' sites:
 //
 //     value = ((c1 + … + ck) × n(target)) / (n(s1) + … + n(sk))
 //
@@ -14,13 +13,12 @@
 // posY and (r, x) posC. The plane pointers address sample 0 of row 0; strides
 // are in samples (C1 and C2 share strideC).
 //
-// Siting. In every cell one C plane is taken to sit at the upper-left site
-// (plane P) and the other at the lower-right site (plane Q), and the two
-// kernels differ:
+// Siting: the kernels place one plane, P, at each cell's upper-left site and
+// the other, Q, at its lower-right site, and they swap which is which:
 //     upsampleChromaRatio:       P = C2, Q = C1
 //     upsampleChromaRatioCurve:  P = C1, Q = C2
-// The host's siting is not read here: callers pass the planes to either kernel
-// in the same order and pick the kernel by KneeCurveOnPlanes alone.
+// No siting field of the state is consulted: a caller hands C1 and C2 over in
+// one fixed order and chooses the kernel by KneeCurveOnPlanes only.
 //
 // Read extents (host/caller contract: all of it must be readable, the planes
 // carry borders or blocks stay away from the edges):
@@ -28,9 +26,9 @@
 //     Y  rows R and R + 2,     columns X … X + 17
 //     P  rows r and r + 1,     columns x … x + 15
 //     Q  rows r − 1 and r,     columns x − 1 … x + 14
-// The arithmetic uses P columns x … x + 8 and Q columns x − 1 … x + 7; the
-// kernels read no more than that of the C planes. A block thus reaches one C
-// column beyond its 8 cells on each side, one plane on each side.
+// Of the C planes only P columns x … x + 8 and Q columns x − 1 … x + 7 enter
+// the result: a block needs one cell past its 8 on the right from P and one
+// on the left from Q.
 //
 // No luma sum is tested: with a positive floor every luma term is positive; a
 // floor of zero or below lets a sum of zero divide by zero.
@@ -58,7 +56,7 @@ struct LumaRatioInputs {
     simd::Float8 n1PrevOdd, n1Even, n1Odd;        // (1, 2i − 1), (1, 2i), (1, 2i + 1)
     simd::Float8 n2Even, n2NextEven;              // (2, 2i), (2, 2i + 2)
     simd::Float8 y0Even, y0Odd, y1Even, y1Odd;    // Y channel: upper-left, upper-right, lower-left, lower-right
-    simd::Float8 p00, p01, p10, p11;              // P[0][i], P[0][i + 1], P[1][i], P[1][i + 1]
+    simd::Float8 p00, p01, p10, p11;              // P at rows 0, 1 and columns i, i + 1
     simd::Float8 qAbovePrev, qAbove, q0Prev, q0;  // Q[−1][i − 1], Q[−1][i], Q[0][i − 1], Q[0][i]
 };
 

@@ -23,9 +23,8 @@ constexpr PlanePosition offsetRows(PlanePosition pos, int32_t rows) {
     return (PlanePosition(uint32_t(uint32_t(pos >> 32) + uint32_t(rows))) << 32) | uint32_t(pos);
 }
 
-// Sample index row * stride + column of a plane whose rows lie stride samples
-// apart. Formed in 32-bit two's complement and then sign-extended: the caller
-// keeps row * stride + column inside the signed 32-bit range.
+// row * stride + column, computed modulo 2^32 and sign-extended: only right
+// while the true index fits 32 signed bits, which the callers ensure.
 constexpr ptrdiff_t sampleIndex(PlanePosition pos, int32_t stride) {
     return ptrdiff_t(int32_t(uint32_t(pos >> 32) * uint32_t(stride) + uint32_t(pos)));
 }

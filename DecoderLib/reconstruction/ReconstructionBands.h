@@ -1,8 +1,7 @@
-// The stand-alone reconstruction band functions that selectReconstructionBand
-// hands to the host: each rebuilds full-resolution C1 and C2 planes (and, for
-// the two luma-ratio methods, a Y plane) for one band of rows from planes that
-// carry one C1 and one C2 sample per 2x2 cell of Y, by driving one
-// reconstruction kernel over the band's rows and columns.
+// The band functions of selectReconstructionBand: each runs one chroma
+// reconstruction kernel over the rows and columns of a band and stores
+// full-resolution C1 and C2 (the luma-ratio ones also a Y plane) from cell
+// planes.
 //
 // Common contract (all three are ReconstructionBand):
 // - Every pointer addresses sample 0 of row 0 of its plane. The outputs have
@@ -83,8 +82,8 @@ void reconstructBandLumaRatio(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, co
 // the plane (row −1, when oy and firstRow are 0), the row below the active
 // area when oy is 0 (the planes' rows are the active area with oy border rows
 // above and below it), the column left of the row when ox is 0 and the column
-// right of it when ox + aw equals width. Everything inside the planes is
-// written as described.
+// right of it when ox + aw equals width. Every other row and column named
+// here is written.
 // Curve and black level and floor (unchanged floats in both kernels) as in the
 // luma-ratio band; yOut gets a copy of Y or its luma form. Reads flags, knee,
 // lumaFloor, blackLevel, c1Weights, c2Weights, lumaGeometry, chromaGeometry

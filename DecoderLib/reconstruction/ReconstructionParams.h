@@ -10,9 +10,8 @@
 
 namespace vantorix::reconstruction {
 
-// The 16-bit form of a float setting: truncated toward zero to a 32-bit
-// integer, of which the low 16 bits are kept (2.7 gives 2, -2.7 gives -2,
-// 70000 gives 4464). NaN, infinities and values outside the 32-bit range
+// The 16-bit form of a float setting: int32_t(x) (truncation), then its low
+// 16 bits (2.7 gives 2, -2.7 gives -2, 70000 gives 4464). NaN, infinities and values outside the 32-bit range
 // truncate to -2147483648 as the processor's conversion does, so they give 0
 // rather than undefined behaviour.
 inline int16_t truncatedSample16(float value) {

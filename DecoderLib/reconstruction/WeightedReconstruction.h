@@ -1,32 +1,30 @@
-// Weighted luma-ratio chroma reconstruction: rebuilds C1 and C2 at full
-// resolution from planes with one value per 2x2 cell of Y, working around the
-// junctions where four cells meet. For each of the four pixels around a
-// junction it forms a weighted sum of the four cells' C values, divides it by
-// the weighted sum (same weights) of the four cells' luma, and scales the
-// quotient by the pixel's own luma term. The host supplies every weight, per C
-// plane (ProcessingState c1Weights, c2Weights); a cell's C value has no site
-// inside the cell, the weights alone decide its share in each pixel.
+// Weighted luma-ratio chroma reconstruction: full-resolution C1 and C2 from
+// cell planes (one value per 2x2 cell of Y), computed for the 2x2 pixels
+// around each point where four cells meet. A pixel's C is its own luma times
+// a ratio: the four cells' C values mixed with the pixel's four weights, over
+// the four cells' luma mixed with the same weights. Every weight comes from
+// the host, per C plane (ProcessingState c1Weights, c2Weights); the cells'
+// C values have no site of their own.
 //
-// Geometry of a kernel call, (R, X) = posY, (r, x) = posC:
-// - cell (j, i), j = 0, 1, i = 0…8, covers Y rows R + 2j, R + 2j + 1 and
-//   columns X + 2i, X + 2i + 1; its C values lie at (r + j, x + i);
-// - junction i, i = 0…7, is the corner shared by cells (0, i), (0, i + 1),
-//   (1, i) and (1, i + 1);
-// - the returned CellBlock holds, lane i for junction i, the pixels
-//   UpperLeft (R + 1, X + 2i + 1), UpperRight (R + 1, X + 2i + 2),
-//   LowerLeft (R + 2, X + 2i + 1) and LowerRight (R + 2, X + 2i + 2): the
-//   caller's upper row is Y row R + 1 and its lower row Y row R + 2, both from
-//   column X + 1. Callers therefore pass posY two rows and two columns, and
-//   posC one row and one column, before the point they work on.
+// One kernel call, with (R, X) = posY and (r, x) = posC:
+// - cell (j, i), j = 0, 1, i = 0…8: Y rows R + 2j and R + 2j + 1, columns
+//   X + 2i and X + 2i + 1; C at (r + j, x + i);
+// - corner i, i = 0…7: where cells (0, i), (0, i + 1), (1, i), (1, i + 1) meet;
+// - lane i of the CellBlock returned: corner i's pixels UpperLeft at
+//   (R + 1, X + 2i + 1), UpperRight (R + 1, X + 2i + 2), LowerLeft
+//   (R + 2, X + 2i + 1), LowerRight (R + 2, X + 2i + 2). So the block's rows
+//   are Y rows R + 1 and R + 2 from column X + 1: a caller wanting rows y, y + 1
+//   from column c passes posY = (y − 1, c − 1) and the C cell one up and one
+//   left of the cell that holds (y, c).
 //
-// Read extents of a kernel call (host/caller contract):
+// Reads of one call (the planes must hold them):
 //     Y       rows R … R + 3, columns X … X + 17
-//     C1, C2  rows r, r + 1,  columns x … x + 15 (of which x … x + 8 are used)
+//     C1, C2  rows r, r + 1,  columns x … x + 15 (x … x + 8 used)
 //
-// All arithmetic is single precision, one rounding per operation, in the
-// groupings stated at weightedChromaRatio; the quotient is an exact division.
-// No denominator is tested: with a positive floor and positive weights it is
-// positive, weights or a floor that make it zero divide by zero.
+// Single precision, one rounding per operation, grouped as weightedChromaRatio
+// shows; the quotient is a true division. The denominator is never checked:
+// positive weights and a positive floor keep it positive; otherwise it may be
+// zero and the lanes then hold what the division gives.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +41,11 @@
 
 namespace vantorix::reconstruction {
 
-// One C plane's ChromaWeights, every float broadcast to 8 lanes. Built once
-// per call by the caller (makeChromaWeightParams), read-only to the kernels.
-// pixelWeights[q][c]: weight of cell c for pixel q; siteWeights[s]: weight of
-// site s in a cell's luma. Pixels q: 0 upper-left, 1 upper-right, 2 lower-left,
-// 3 lower-right; cells c and sites s: CellSite order (0 lower-left,
-// 1 lower-right, 2 upper-right, 3 upper-left).
+// The ChromaWeights of one C plane with every float broadcast to 8 lanes,
+// made once per call (makeChromaWeightParams). pixelWeights[q][c] weighs
+// cell c for pixel q, siteWeights[s] the Y at site s of a cell in its luma.
+// q runs over the corner's pixels (upper-left, upper-right, lower-left,
+// lower-right); c and s over the CellSite order (LL, LR, UR, UL).
 struct ChromaWeightParams {
     simd::Float8 pixelWeights[4][4];
     simd::Float8 siteWeights[4];

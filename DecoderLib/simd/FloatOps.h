@@ -36,8 +36,8 @@ VANTORIX_INLINE Float8 max(Float8 a, Float8 b) { return {_mm256_max_ps(a.raw, b.
 // −0.0 stays −0.0, NaN stays NaN).
 VANTORIX_INLINE Float8 roundDown(Float8 a) { return {_mm256_floor_ps(a.raw)}; }
 
-// reciprocalApprox(a): r[i] ≈ 1 / a[i], relative error at most 1.5 × 2^−12.
-// Not bit-identical between processors: no bit-exact result may depend on it.
+// reciprocalApprox(a): r[i] ≈ 1 / a[i] within a relative 1.5 × 2^−12. The bits
+// vary between processor models, so no bit-exact result may use it.
 VANTORIX_INLINE Float8 reciprocalApprox(Float8 a) { return {_mm256_rcp_ps(a.raw)}; }
 
 // ---------------------------------------------------------------------------

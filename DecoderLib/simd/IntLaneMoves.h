@@ -71,8 +71,8 @@ VANTORIX_INLINE Int128 insertLane32(Int128 v, int32_t x) {
 // ---------------------------------------------------------------------------
 // Byte shuffles and blends
 
-// shuffleBytes(a, index): byte i = 0 if bit 7 of index byte i is set, else
-// byte (index[i] & 15) of a (0x80 gives 0, 0x1f gives byte 15). In Int256 each
+// shuffleBytes(a, index): byte i = index[i] & 0x80 ? 0 : a[index[i] & 15]
+// (0x80 gives 0, 0x1f gives byte 15). In Int256 each
 // half takes its bytes from the same half of a only.
 VANTORIX_INLINE Int128 shuffleBytes(Int128 a, Int128 index) { return {_mm_shuffle_epi8(a.raw, index.raw)}; }
 VANTORIX_INLINE Int256 shuffleBytes(Int256 a, Int256 index) { return VANTORIX_SIMD_HALVES2(shuffleBytes, a, index); }

@@ -41,10 +41,10 @@ VANTORIX_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
     return bitCast<Int256>(permuteHalves(bitCast<Float8>(a), bitCast<Float8>(b), selector));
 }
 
-// permute64(a, selector): 64-bit lane i (i = 0…3) = 64-bit lane
-// (selector >> 2i) & 3 of a. Every 8-bit selector is valid and lanes may
-// repeat: 0x1b reverses the four lanes, 0x4e swaps the halves, 0xd8 undoes the
-// lane order of a pack on halves.
+// permute64(a, selector): 64-bit lane i (i = 0…3) takes lane
+// (selector >> 2i) & 3 of a; any 8-bit selector works, repeats included.
+// 0x1b reverses the four lanes, 0x4e swaps the halves, 0xd8 undoes the lane
+// order of a pack on halves.
 VANTORIX_INLINE Int256 permute64(Int256 a, int selector) {
     const uint64_t s = uint64_t(unsigned(selector));
     const __m256d v = _mm256_castsi256_pd(a.raw);

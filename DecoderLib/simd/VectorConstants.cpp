@@ -1,7 +1,6 @@
-// Load-time fill of the shared 8-lane constants: one initialiser per constant,
-// each copying the 32-byte broadcast of its value from read-only data into its
-// global (VecZero is set to zero). The initialisers are independent of one
-// another, so their order has no effect. The globals have hidden visibility and
+// The shared 8-lane constants, filled while the module loads: every constant
+// has an initialiser of its own that copies its 32 bytes from read-only data
+// (VecZero is cleared). None depends on another, so they may run in any order. The globals have hidden visibility and
 // are not exported from the module.
 #include "simd/VectorConstants.h"
 

@@ -1,7 +1,7 @@
-// The shared 8-lane constants. Each is a 32-byte global holding one value in
-// all 8 lanes, filled by its own initialiser when the module is loaded (before
-// the host can obtain the services object, so before any kernel runs) and only
-// read afterwards: any number of threads may read them without locking.
+// The shared 8-lane constants: 32-byte globals, one value repeated in every
+// lane. Each gets its value from its own initialiser while the module loads,
+// before a host can reach any kernel, and is never written again, so threads
+// read them freely.
 // Kernels read them by value (mul(x, VecHalf)); a constant that serves as an
 // integer and a float mask is converted with bitCast.
 //

@@ -5,14 +5,14 @@
 
 namespace vantorix::simd {
 
-// toFloat(a): r[i] = (f32) a[i] from signed 32-bit lanes, rounded to nearest,
-// ties to even (exact up to 2^24 in magnitude).
+// toFloat(a): r[i] = (f32) a[i] for signed 32-bit lanes; exact for |a| ≤ 2^24,
+// otherwise rounded to nearest-even.
 VANTORIX_INLINE Float4 toFloat(Int128 a) { return {_mm_cvtepi32_ps(a.raw)}; }
 VANTORIX_INLINE Float8 toFloat(Int256 a) { return {_mm256_cvtepi32_ps(a.raw)}; }
 
-// toIntRound(a): r[i] = a[i] rounded to a signed 32-bit integer by the
-// processor's rounding mode, which no kernel changes: to nearest, ties to even
-// (2.5 gives 2, 3.5 gives 4). NaN, ±∞ and values outside the i32 range give
+// toIntRound(a): r[i] = a[i] to a signed 32-bit integer in the current
+// rounding mode, round-to-nearest-even since no kernel sets another (2.5
+// gives 2, 3.5 gives 4). NaN, ±∞ and values outside the i32 range give
 // −2147483648.
 VANTORIX_INLINE Int256 toIntRound(Float8 a) { return {_mm256_cvtps_epi32(a.raw)}; }
 

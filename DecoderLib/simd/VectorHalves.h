@@ -1,9 +1,8 @@
-// The two 128-bit halves of the 256-bit types: taking them apart, joining
-// them, and storing them to two addresses. Also the composition that every
-// 256-bit integer operation marked "halves" uses: split each operand into its
-// halves, apply the 128-bit operation to the two low halves and to the two
-// high halves, and join the results as the low and the high half. Such an
-// operation therefore never moves data across the halves.
+// The 128-bit halves of the 256-bit types: split, join, store to two places.
+// Also the pattern behind every 256-bit integer operation built "on halves":
+// the 128-bit operation runs once on the operands' low halves and once on
+// their high halves, and the two results are joined again, so nothing
+// crosses from one half to the other.
 #pragma once
 
 #include "simd/VectorTypes.h"

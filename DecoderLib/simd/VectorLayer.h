@@ -5,12 +5,12 @@
 // Types (VectorTypes.h):
 //   Float4  4 × f32             Int128  16×8, 8×16, 4×32 or 2×64-bit lanes
 //   Float8  8 × f32             Int256  two Int128 halves
-// Lane 0 is the least significant lane and lies at the lowest address. In the
-// 256-bit types lanes are numbered from the low half into the high half.
+// Lanes count from the least significant end (the lowest address in memory),
+// through the low half and on into the high half of the 256-bit types.
 //
 // Conventions:
-// - Every operation is a force-inlined function taking and returning vectors
-//   by value; memory operands are plain pointers and need no alignment. Each
+// - Operations are force-inlined functions on vectors passed and returned by
+//   value; a memory operand is a plain pointer of any alignment. Each
 //   declaration states its per-lane result, edges included (wrapping or
 //   saturation, rounding, lane order, NaN and signed zeros, control values).
 // - One name serves both widths where the operation exists at both, chosen by

@@ -1,7 +1,7 @@
 // The four vector types of the vector layer and the bit casts between them.
 //
-// Lane 0 is the least significant lane and lies at the lowest address in
-// memory. Each type wraps one native register in `raw`; kernels use the layer's
+// Lanes count from the least significant end, which memory holds first.
+// Each type wraps one native register in `raw`; kernels use the layer's
 // operations on it, never `raw` and intrinsics directly. Every operation of the
 // layer is forced inline (VANTORIX_INLINE, common/Attributes.h), so a kernel
 // pays no call for any of them in any build that optimises.
@@ -20,7 +20,7 @@ struct Float4 {
     __m128 raw;
 };
 
-// 256 bits: 8 × f32; lanes 0–3 form the low half, 4–7 the high half.
+// 256 bits: 8 × f32, the low 128-bit half holding lanes 0–3.
 struct Float8 {
     __m256 raw;
 };
@@ -31,8 +31,8 @@ struct Int128 {
     __m128i raw;
 };
 
-// 256 bits: two Int128 halves; lanes are numbered from the low half into the
-// high half (32-bit lane 4 is lane 0 of the high half). The processor has no
+// 256 bits: two Int128 halves, lane numbers running on from the low half
+// into the high one (32-bit lane 4 is the high half's lane 0). The processor has no
 // 256-bit integer instructions, so every integer operation on this type is
 // composed of 128-bit ones (VectorHalves.h), except the float-domain lane
 // moves, which are bit-exact on any data.

@@ -28,10 +28,9 @@ namespace vantorix::transforms {
 void copyOrientedInterleaved(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height,
                              ResourceFormat format, KestRotation rotation, KestFlip flip);
 
-// Planar formats: three planes R, G, B of width x height x bytesPerComponent
-// bytes back to back, in the same order in source and destination; each plane
-// is copied with the placement of an interleaved image of bytesPerComponent
-// bytes per pixel. A format code outside the fourteen writes nothing.
+// Planar formats: three back-to-back planes R, G, B of width x height x
+// bytesPerComponent bytes, the same order on both sides, each placed like an
+// interleaved image whose pixels are bytesPerComponent bytes. A format code outside the fourteen writes nothing.
 void copyOrientedPlanar(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, int width, int height,
                         ResourceFormat format, KestRotation rotation, KestFlip flip);
 

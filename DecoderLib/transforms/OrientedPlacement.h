@@ -3,26 +3,25 @@
 // pixels of the row, for every (rotation, flip) request of the general
 // copiers, plus the block rounding of the 4-byte-pixel kernels.
 //
-// For a W x H source (W = width, H = height) and pixel size p, in units of p:
+// For a W x H source (W = width, H = height) and pixel size p, in units of p
+// (rotation 0..3 = none, 90°, 180°, 270° clockwise; flip 0..3 = none,
+// left-right, top-bottom, both):
 //
-//   rotation    flip        first pixel of row y   step   transform
-//   NoRotation  NoFlip      y*W                    +1     plain copy
-//   NoRotation  Horizontal  (y+1)*W - 1            -1     mirror
-//   NoRotation  Vertical    (H-1-y)*W              +1     vertical flip
-//   NoRotation  Both        (H-y)*W - 1            -1     half turn
-//   Rotate90    NoFlip      H-1-y                  +H     quarter turn clockwise
-//   Rotate90    Horizontal  W*H - 1 - y            -H     anti-transpose
-//   Rotate90    Vertical    y                      +H     transpose
-//   Rotate90    Both        H-1-y                  +H     quarter turn clockwise
-//   Rotate180   any         (H-y)*W - 1            -1     half turn
-//   Rotate270   NoFlip      (W-1)*H + y            -H     quarter turn counter-clockwise
-//   Rotate270   Horizontal  y                      +H     transpose
-//   Rotate270   Vertical    W*H - 1 - y            -H     anti-transpose
-//   Rotate270   Both        (W-1)*H + y            -H     quarter turn counter-clockwise
+//   rotation  flip   result                     row y starts at   step
+//   0         0      copy                       y·W               +1
+//   0         1      mirror                     (y+1)·W − 1       −1
+//   0         2      vertical flip              (H−1−y)·W         +1
+//   0         3      half turn                  (H−y)·W − 1       −1
+//   1         0, 3   clockwise quarter turn     H−1−y             +H
+//   1         1      anti-transpose             W·H − 1 − y       −H
+//   1         2      transpose                  y                 +H
+//   2         any    half turn                  (H−y)·W − 1       −1
+//   3         0, 3   anticlockwise quarter turn (W−1)·H + y       −H
+//   3         1      transpose                  y                 +H
+//   3         2      anti-transpose             W·H − 1 − y       −H
 //
-// Where a flip is applied the source is flipped first and then rotated; the
-// half turn ignores the flip, and so do the quarter turns with Both. A
-// rotation above 3 counts as NoRotation and a flip above 3 as NoFlip.
+// A flip mirrors the source before the rotation turns it; rotation 2 drops
+// the flip, and so do the quarter turns for flip 3. Values above 3 read as 0.
 //
 // Offsets and steps are formed in 64 bits, so images (and planes) of 2^31
 // bytes and more are placed correctly.

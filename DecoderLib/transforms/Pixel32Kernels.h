@@ -4,8 +4,8 @@
 // interpreted.
 //
 // Every kernel copies source rows [firstRow, firstRow + rowCount) of a
-// width x height image of 4-byte pixels. src and dst are row 0 of the whole
-// source and destination images (not of the band), tightly packed, of the
+// width x height image of 4-byte pixels. src and dst point at the images'
+// first rows, whatever band is copied; both tightly packed, of the
 // same byte size (width * height * 4) and not overlapping; byte offsets are
 // formed in 64 bits. Rows of the band outside 0 … height − 1 are left out
 // (bandInImage); rowCount <= 0 or width <= 0 copies nothing. Any width and

@@ -44,9 +44,9 @@ void reverseRows(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, i
             for (int64_t x = 0; x < w; ++x) std::memcpy(d + (w - 1 - x) * kPixelBytes, s + x * kPixelBytes, 4);
             continue;
         }
-        // Block k (source pixels 32k ... 32k+31) fills destination pixels
-        // W-32-32k ... W-1-32k; a partial tail is covered by one more block over
-        // the row's last 32 pixels, which fills destination pixels 0 ... 31.
+        // The 32 source pixels from 32k land reversed at W − 32 − 32k; when W
+        // is no multiple of 32 the row's last 32 pixels are reversed once more,
+        // into destination pixels 0 … 31, to cover the tail.
         for (int64_t x = 0; x < blockEnd; x += kBlockPixels)
             reverseBlock(s + x * kPixelBytes, d + (w - kBlockPixels - x) * kPixelBytes, reversed);
         if (blockEnd != w) reverseBlock(s + (w - kBlockPixels) * kPixelBytes, d, reversed);

@@ -13,11 +13,11 @@ struct ResizeLayout {
     stbir_datatype type;
 };
 
-// Every four-channel format, alpha or not, red or blue first, is four plain
-// channels (no alpha weighting, channel order irrelevant); 8-bit formats are
-// scaled as linear values. The planar formats give the layout of each of
-// their three one-channel planes. A code outside the fourteen formats is
-// taken as 8-bit sRGB RGBA with alpha weighting (4 bytes per pixel).
+// A four-channel format is resized as four independent channels whatever
+// their order or meaning (no premultiplied alpha), and 8-bit values are
+// treated as linear. For a planar format the layout is that of each of its
+// three one-channel planes. Any other code falls back to 8-bit sRGB RGBA with
+// alpha weighting, 4 bytes per pixel.
 constexpr ResizeLayout resizeLayoutFor(ResourceFormat format) {
     switch (format) {
     case ResourceFormat::RgbaU8:

@@ -1,6 +1,6 @@
 // Plain scalar statement of the inverse transforms, written for the tests
 // from the transform definitions alone (it shares no code with the module):
-// one float operation per step in the written order, two passes by loops;
+// one float operation per step in the formulas' own order, two passes by loops;
 // the prescale tables from their rules; and the transform of every decode
 // kernel's blocks, for the kernel tests.
 #pragma once

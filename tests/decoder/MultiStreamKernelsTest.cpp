@@ -286,8 +286,8 @@ TEST(MultiStreamKernelEdges, EmptyJobsReadOnlyThePrimingBytes) {
         }
 }
 
-// 12 bits of side information: byte 0 the value's low 8 bits, byte 1 its high
-// 4 bits in the low nibble; a storing member with a null sideInfo decodes the
+// 12 bits of side information: bits 0-7 in byte 0, bits 8-11 in the low
+// nibble of byte 1; a storing member with a null sideInfo decodes the
 // same and stores nothing.
 TEST(MultiStreamKernelEdges, SideInformationBytesAndNullSideInfo) {
     std::mt19937_64 random(11);

@@ -1,7 +1,7 @@
 // Plain scalar statements of the colour kernels of the finishing chain, one
 // pixel at a time, for checking the vector kernels and the chain that calls
-// them. Every operation is one single-precision step in the order written
-// (the tests build with -ffp-contract=off); every minimum, maximum and
+// them. Every operation is one single-precision step, left to right as each
+// formula reads (the tests build with -ffp-contract=off); every minimum, maximum and
 // comparison keeps its written operand order, with the processor's rule:
 // refMin(x, y) is x when x < y and y otherwise, refMax(x, y) x when x > y and
 // y otherwise, so a NaN or a pair of zeros yields the second operand.

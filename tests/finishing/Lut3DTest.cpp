@@ -172,7 +172,8 @@ TEST(Lut3D, WhiteFallsShortOfTheLastNode) {
     }
 }
 
-// Negative values and −0 act as 0; NaN and values above 0.9999 as 0.9999.
+// Inputs clamp minimum first: below zero (−0 too) reads as 0, NaN and
+// anything over 0.9999 as 0.9999.
 TEST(Lut3D, InputsAreClampedMinimumFirst) {
     ColourRandom random(403);
     Lut3DTable table(9, GuardedBuffer::Placement::AgainstStart);

@@ -1,6 +1,6 @@
 // A plausible colour pipeline for the finishing chain, shared by its tests and
-// its benchmark: the round-trip RGB weights (Y = (R + G + B)/3, C1 = B − G,
-// C2 = R − G come back as R, G, B), a knee that bends smoothly above 3000,
+// its benchmark: RGB weights that undo Y = (R + G + B)/3, C1 = B − G,
+// C2 = R − G exactly, a knee that bends smoothly above 3000,
 // strong corner tables, gains with a black offset, highlight rebuild from the
 // green channel, a highlight roll-off above 3000, and an output table fit for
 // the format and route: a 1/2.2 gamma curve as codes in the format's range on

@@ -19,7 +19,7 @@ struct FormatRow {
     unsigned bytesPerComponent, channelCount, bytesPerPixel;
 };
 
-// The format table, transcribed field by field.
+// Every format with each field of its descriptor spelled out.
 const FormatRow kRows[] = {
     {"rgba", 0x2410, 0, 0, 0, 0, 1, 4, 4},  {"bgra", 0x2411, 1, 0, 0, 0, 1, 4, 4},
     {"16il", 0x3320, 0, 0, 0, 0, 2, 3, 6},  {"16al", 0x4420, 0, 0, 0, 0, 2, 4, 8},

@@ -156,8 +156,8 @@ TEST(GuidedPipeline, BottomUpRowsMirrorWholeRows) {
     EXPECT_EQ(guidedCallPixels<2>(g, *state, 5, 1), (std::vector<ptrdiff_t>{5 * 32, 5 * 32 + 16}));
 }
 
-// Stride 4096, rectangle at (64, 10): the chunk at column 64 of source row
-// 13 takes its cells from C row 6 (pitch 2048), column 32. With phase Bggr,
+// Stride 4096, rectangle at (64, 10): on source row 13 the chunk starting at
+// column 64 reads C row 6 (pitch 2048) from column 32. With phase Bggr,
 // C1's samples sit upper-left, so in an odd row C2's own samples (lower-
 // right) pass through at the odd columns: pixel 2j + 1 is C2[6][32 + j].
 TEST(GuidedPipeline, PerCellRowsStartAtTheCellRowOfThePlaneRow) {

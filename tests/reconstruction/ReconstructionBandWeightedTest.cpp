@@ -168,9 +168,9 @@ TEST(ReconstructionBandWeighted, Width30AtOrigin4WritesColumns3To34InChunksAt3An
     }
 }
 
-// A band writes rows firstRow − 1 … firstRow + rowCount − 2; the band that
-// ends the active area runs one step more and writes the margin row below
-// (oy + ah − 1 and oy + ah in its last step). No rows, no writes.
+// Rows firstRow − 1 … firstRow + rowCount − 2 are written; a band ending at
+// oy + ah adds a step that writes oy + ah − 1 and the margin row oy + ah. A
+// band of no rows writes nothing.
 TEST(ReconstructionBandWeighted, LastBandOfTheAreaWritesTheMarginRowBelow) {
     std::mt19937 rng(14);
     const Geometry g{2, 2, 30, 12, 34, 1};

@@ -147,9 +147,8 @@ TEST(WeightedLumaRatio, UnitWeightRowsSelectOneCellOrSite) {
     }
 }
 
-// The Y channel carries the sample (or its luma form), never black-subtracted
-// or floored, while a Y at or below black + floor enters the C arithmetic as
-// exactly floor.
+// The Y channel is the sample (or its luma form) as it is, while in the C
+// arithmetic any Y up to black + floor counts as floor.
 TEST(WeightedLumaRatio, YChannelIsTheSampleAndLowLumaActsAsFloor) {
     std::mt19937 rng(55);
     Planes planes;

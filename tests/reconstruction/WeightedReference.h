@@ -19,9 +19,8 @@ using test::refKneeLuma;
 using Call = test::BlockCall;
 
 // ---------------------------------------------------------------------------
-// Plain scalar statement. Cells c and sites s in the order lower-left,
-// lower-right, upper-right, upper-left; pixels q 0 upper-left, 1 upper-right,
-// 2 lower-left, 3 lower-right.
+// Plain scalar statement. Cells c and sites s run LL, LR, UR, UL; the pixels q
+// around a corner UL, UR, LL, LR.
 
 // curve == nullptr: no knee curve.
 inline BlockLanes statedWeighted(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,

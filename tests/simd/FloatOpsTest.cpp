@@ -1,5 +1,5 @@
 // Float arithmetic, bit operations and lane moves against scalar IEEE single
-// precision and the documented lane orders.
+// precision and the lane orders each declaration states.
 #include <gtest/gtest.h>
 
 #include <cmath>

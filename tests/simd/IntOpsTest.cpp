@@ -1,6 +1,6 @@
 // Integer lane arithmetic against plain scalar definitions: every operation on
 // structured random lanes at each width it exists in (the Int256 forms are
-// the composed ones), and the documented edges of each family.
+// the composed ones), and the edge values each declaration names.
 #include <gtest/gtest.h>
 
 #include "tests/simd/IntBinaryCases.h"
@@ -67,7 +67,7 @@ TEST_P(IntBinaryOp, DocumentedEdges) {
         const Lanes a = filled(c.operandLaneBytes, e.a);
         const Lanes b = filled(c.operandLaneBytes, e.b);
         const Lanes want = filled(c.resultLaneBytes, e.expected);
-        // The scalar definition itself must agree with the documented example.
+        // The scalar definition itself must agree with the declaration's example.
         EXPECT_EQ(c.reference(a, b), want) << c.name << "(" << e.a << ", " << e.b << ") reference";
         if (c.op256) {
             EXPECT_EQ(lanesOf(c.op256(int256(a), int256(b))), want) << c.name << "(" << e.a << ", " << e.b << ")";

@@ -1,6 +1,6 @@
 // Cross-half permutes against their selector definitions: every 8-bit
-// selector of permuteHalves and permute64 as a run-time value, the documented
-// constant selectors, and permute32 on random indices, NaN bit patterns kept.
+// selector of permuteHalves and permute64 as a run-time value, the constant
+// selectors named at the declarations, and permute32 on random indices, NaN bit patterns kept.
 #include <gtest/gtest.h>
 
 #include "tests/simd/VectorTestSupport.h"

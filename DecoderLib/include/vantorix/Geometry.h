@@ -55,7 +55,7 @@ struct Orientation {
 };
 static_assert(sizeof(Orientation) == 12, "Orientation is 12 bytes");
 
-// Image size passed by value as one 8-byte argument: width in the low half.
+// An image size; 8 bytes, so it travels in one register (width low).
 struct Size {
     uint32_t width;
     uint32_t height;

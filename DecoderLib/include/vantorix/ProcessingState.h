@@ -21,11 +21,11 @@ struct CornerTable {
     CornerEntry corners[6];
 };
 
-// Weights of the weighted luma-ratio reconstruction of one colour-difference
-// plane. pixelWeights[q][c]: weight of cell c for output pixel q (pixels 0
-// upper-left, 1 upper-right, 2 lower-left, 3 lower-right around a cell
-// junction; cells 0 lower-left, 1 lower-right, 2 upper-right, 3 upper-left).
-// siteWeights[s]: weight of site s of a cell (same order as the cells).
+// Weights of the weighted luma-ratio reconstruction for one colour-difference
+// plane. Around each corner where four cells meet there are four output
+// pixels q (0 UL, 1 UR, 2 LL, 3 LR) and four cells c (0 LL, 1 LR, 2 UR, 3 UL);
+// pixelWeights[q][c] weighs cell c for pixel q. siteWeights[s] weighs the Y
+// sample at site s of a cell (s in the cells' order) in that cell's luma.
 struct ChromaWeights {
     float pixelWeights[4][4];
     float siteWeights[4];

@@ -5,8 +5,8 @@
 
 namespace vantorix {
 
-// Four-character code of a pixel format, first character in the most
-// significant byte. The first ten values, in this order, are the slots of
+// A pixel format as four ASCII characters packed into 32 bits, the first one
+// in the top byte. The first ten values, in this order, are the slots of
 // every per-format table (output pipelines); the half-float formats are
 // handled only by the orientation copies and the resizer.
 enum class ResourceFormat : int32_t {
@@ -38,7 +38,7 @@ inline constexpr ResourceFormat kPipelineFormats[kPipelineFormatCount] = {
 };
 
 // 16-bit packed summary of a format. All-zero for an unknown code.
-//   bit 0      blueFirst        B, G, R (then A) instead of R, G, B (then A)
+//   bit 0      blueFirst        order B, G, R (A) rather than R, G, B (A)
 //   bit 1      planar           three separate planes
 //   bit 2      floatingPoint
 //   bit 3      halfFloat        (with floatingPoint) 16-bit half floats

@@ -5,8 +5,8 @@
 // it hands out is a plain function (or a std::function holding its few bound
 // values): reentrant, allocation-free, keeping no state between calls, so
 // jobs and bands writing disjoint outputs may run concurrently on any threads.
-// The host owns every record and buffer and keeps them alive while a kernel,
-// callable or resize job that was given them runs.
+// Records and buffers belong to the host, which must not free one while a
+// kernel, callable or resize job that uses it is still running.
 //
 // Loading (host contract):
 // - Check the processor for AVX before loading the module (for instance
@@ -178,8 +178,8 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 // Copies source rows [firstRow, firstRow + rowCount) of a finished
 // width x height image into dst, each pixel to its place under the rotation
 // and flip that makeOrientedCopy was given.
-// Images: src and dst are row 0 of the whole source and destination images
-// (not of the band), tightly packed in the format's layout: each row directly
+// Images: src and dst address the first rows of the complete images, whatever
+// the band, both tightly packed in the format's layout: each row directly
 // behind the one before; planar formats as three planes R, G, B of
 // width x height x bytesPerComponent bytes back to back, in the same order in
 // both. width and height are always the source's. The destination has the
@@ -214,11 +214,11 @@ using OrientedCopy =
 // allocate nothing. May do nothing (see createResizer).
 using ResizeJob = std::function<void()>;
 
-// Scales an image plane by plane in split jobs. getNext hands out one job
-// per (plane, split), plane-major (splits 0 .. n-1 of plane 0, then of
-// planes 1 and 2), then empty jobs on every later call; it is not
-// synchronised (one thread at a time). The jobs may run in any order, on any
-// threads, concurrently, before or after the Resizer is exhausted; the
+// Scales an image plane by plane in split jobs. Each getNext returns the next
+// job, plane 0's splits 0 … n−1 first, then those of planes 1 and 2, and an
+// empty job once all are out; call it from one thread at a time. The jobs
+// themselves may run in any order and on any threads, also at once, before
+// or after getNext runs dry; the
 // destination is complete once all of them have run. Delete the Resizer
 // (through this pointer type) only when no job runs; jobs not run by then
 // must not be run after.
@@ -239,11 +239,11 @@ public:
     // 'avx_' (0x6176785f).
     virtual Isa isaCode();
 
-    // "AVX", in the module's read-only data: the same address at every call.
+    // "AVX": a string constant of the module, returned at one fixed address.
     virtual const char* isaName();
 
-    // Fills *out with the dequantisation tables and noise amplitudes of one
-    // frame at one scale.
+    // Fills *out for one frame and one scale: dequantisation factors and
+    // noise amplitudes.
     virtual void prepareDecodeConstants(DecodeConstants* out, DecodeScale scale,
                                         const FrameHeader* header, const DecodeOptions* options);
 
