@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include <xmmintrin.h>
-
+#include "simd/VectorConversions.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {
@@ -34,7 +33,7 @@ constexpr uint16_t firstAcCapPositions(CodingProfile profile, DecodeScale scale)
 // truncating conversion, so a factor of 32768 or more (outside 16.16) gives
 // 0x80000000 rather than undefined behaviour.
 inline uint32_t toFixed16(float factor) {
-    return static_cast<uint32_t>(_mm_cvtt_ss2si(_mm_set_ss(factor * 65536.0f)));
+    return static_cast<uint32_t>(simd::truncateToInt32(factor * 65536.0f));
 }
 
 // Writes bytes 0x000-0xd7f of *out (the six factor tables) from the header's

@@ -1,14 +1,13 @@
 // The smoothBlockEdges family, one template instantiated per block shape and
-// weight source. A raw-intrinsic kernel (SSE4.1 on 16- and 32-bit lanes), as
-// the decoder's integer work is, not a user of the vector layer.
+// weight source, on 16- and 32-bit integer lanes of the vector layer.
 #include "decoder/EdgeSmoothing.h"
-
-#include <smmintrin.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "simd/VectorLayer.h"
 
 namespace vantorix::decoder {
 
@@ -106,23 +105,36 @@ struct SegmentLanes {
     alignas(16) static constexpr std::array<std::array<uint8_t, 16>, groups> masks = make();
 };
 
+using simd::Int128;
+
 // ((a + c0) * s + b * c) >> 4 in 16-bit lanes, every step modulo 65536.
-inline __m128i filterLanes(__m128i a, __m128i b, __m128i c0, __m128i side, __m128i centre) {
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_add_epi16(a, c0), side), _mm_mullo_epi16(b, centre));
-    return _mm_srli_epi16(sum, 4);
+inline Int128 filterLanes(Int128 a, Int128 b, Int128 c0, Int128 side, Int128 centre) {
+    using namespace simd;
+    return shiftRight16<4>(add16(mulLow16(add16(a, c0), side), mulLow16(b, centre)));
 }
 
 // The same with the fixed weights s = 4, c = 8: the products as shifts,
 // every step still modulo 65536.
-inline __m128i filterLanesFixed(__m128i a, __m128i b, __m128i c0) {
-    const __m128i sum = _mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(a, c0), 2), _mm_slli_epi16(b, 3));
-    return _mm_srli_epi16(sum, 4);
+inline Int128 filterLanesFixed(Int128 a, Int128 b, Int128 c0) {
+    using namespace simd;
+    return shiftRight16<4>(add16(shiftLeft16<2>(add16(a, c0)), shiftLeft16<3>(b)));
 }
 
 // floor((x + y) / 2) of 16-bit unsigned lanes, exactly (the rounded-up
 // average less the halves it added).
-inline __m128i floorAverage(__m128i x, __m128i y) {
-    return _mm_sub_epi16(_mm_avg_epu16(x, y), _mm_and_si128(_mm_xor_si128(x, y), _mm_set1_epi16(1)));
+inline Int128 floorAverage(Int128 x, Int128 y) {
+    using namespace simd;
+    return sub16(averageU16(x, y), (x ^ y) & broadcast16<Int128>(1));
+}
+
+// The four 32-bit lanes of v stored at rows 0 … count − 1 (at most 4) of the
+// column, lane i at row i.
+template <int count, class Store>
+VANTORIX_INLINE void storeLanes(Int128 v, Store&& store) {
+    store(0, simd::firstLane32(v));
+    if constexpr (count > 1) store(1, simd::extractLane32<1>(v));
+    if constexpr (count > 2) store(2, simd::extractLane32<2>(v));
+    if constexpr (count > 3) store(3, simd::extractLane32<3>(v));
 }
 
 // Pass 2 with the fixed weights at one vertical boundary for `count` (up to
@@ -132,38 +144,37 @@ inline __m128i floorAverage(__m128i x, __m128i y) {
 // averages, so the stored low 16 bits are the same for any samples.
 template <int count>
 inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
+    using namespace simd;
     static_assert(count >= 1 && count <= 8, "at most eight rows, one per lane");
-    __m128i r[8];
-    for (int i = 0; i < 8; ++i)
-        r[i] = i < count ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + size_t(i) * stride + x0 - 2))
-                         : _mm_setzero_si128();
+    Int128 r[8];
+    for (int i = 0; i < 8; ++i) r[i] = i < count ? loadLow64(row0 + size_t(i) * stride + x0 - 2) : zero();
     // Transpose: lane i of a, b, c0, d is row i.
-    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
-    const __m128i t1 = _mm_unpacklo_epi16(r[2], r[3]);
-    const __m128i t2 = _mm_unpacklo_epi16(r[4], r[5]);
-    const __m128i t3 = _mm_unpacklo_epi16(r[6], r[7]);
-    const __m128i u0 = _mm_unpacklo_epi32(t0, t1);
-    const __m128i u1 = _mm_unpackhi_epi32(t0, t1);
-    const __m128i u2 = _mm_unpacklo_epi32(t2, t3);
-    const __m128i u3 = _mm_unpackhi_epi32(t2, t3);
-    const __m128i a = _mm_unpacklo_epi64(u0, u2);
-    const __m128i b = _mm_unpackhi_epi64(u0, u2);
-    const __m128i c0 = _mm_unpacklo_epi64(u1, u3);
-    const __m128i d = _mm_unpackhi_epi64(u1, u3);
-    const __m128i newB = floorAverage(floorAverage(a, c0), b);
-    const __m128i newC = floorAverage(floorAverage(d, b), c0);
+    const Int128 t0 = unpackLo16(r[0], r[1]);
+    const Int128 t1 = unpackLo16(r[2], r[3]);
+    const Int128 t2 = unpackLo16(r[4], r[5]);
+    const Int128 t3 = unpackLo16(r[6], r[7]);
+    const Int128 u0 = unpackLo32(t0, t1);
+    const Int128 u1 = unpackHi32(t0, t1);
+    const Int128 u2 = unpackLo32(t2, t3);
+    const Int128 u3 = unpackHi32(t2, t3);
+    const Int128 a = unpackLo64(u0, u2);
+    const Int128 b = unpackHi64(u0, u2);
+    const Int128 c0 = unpackLo64(u1, u3);
+    const Int128 d = unpackHi64(u1, u3);
+    const Int128 newB = floorAverage(floorAverage(a, c0), b);
+    const Int128 newC = floorAverage(floorAverage(d, b), c0);
     // Each row's two new samples as one 32-bit value: b' low, c0' high.
-    const __m128i low = _mm_unpacklo_epi16(newB, newC);   // rows 0-3
-    const __m128i high = _mm_unpackhi_epi16(newB, newC);  // rows 4-7
-    auto store = [&](int i, int32_t value) { std::memcpy(row0 + size_t(i) * stride + x0 - 1, &value, sizeof value); };
-    store(0, _mm_cvtsi128_si32(low));
-    if constexpr (count > 1) store(1, _mm_extract_epi32(low, 1));
-    if constexpr (count > 2) store(2, _mm_extract_epi32(low, 2));
-    if constexpr (count > 3) store(3, _mm_extract_epi32(low, 3));
-    if constexpr (count > 4) store(4, _mm_cvtsi128_si32(high));
-    if constexpr (count > 5) store(5, _mm_extract_epi32(high, 1));
-    if constexpr (count > 6) store(6, _mm_extract_epi32(high, 2));
-    if constexpr (count > 7) store(7, _mm_extract_epi32(high, 3));
+    const Int128 low = unpackLo16(newB, newC);   // rows 0-3
+    const Int128 high = unpackHi16(newB, newC);  // rows 4-7
+    uint16_t* const at = row0 + x0 - 1;
+    storeLanes<count < 4 ? count : 4>(low, [&](int i, int32_t value) {
+        std::memcpy(at + size_t(i) * stride, &value, sizeof value);
+    });
+    if constexpr (count > 4) {
+        storeLanes<count - 4>(high, [&](int i, int32_t value) {
+            std::memcpy(at + size_t(i + 4) * stride, &value, sizeof value);
+        });
+    }
 }
 
 // Pass 2 at one vertical boundary for `count` (2 or 4) consecutive rows,
@@ -173,40 +184,32 @@ inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
 // low 16 bits stored. side / centre hold each row's weights; unused when
 // `fixedWeights` (s = 4, c = 8).
 template <int count, bool fixedWeights>
-inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, __m128i side, __m128i centre) {
+inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, Int128 side, Int128 centre) {
+    using namespace simd;
     static_assert(count == 2 || count == 4, "rows come in groups of 4 or 2");
-    __m128i r[4];
-    for (int i = 0; i < 4; ++i)
-        r[i] = i < count ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + size_t(i) * stride + x0 - 2))
-                         : _mm_setzero_si128();
+    Int128 r[4];
+    for (int i = 0; i < 4; ++i) r[i] = i < count ? loadLow64(row0 + size_t(i) * stride + x0 - 2) : zero();
     // Transpose: lane i of a, b, c0, d is row i.
-    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]);
-    const __m128i t1 = _mm_unpacklo_epi16(r[2], r[3]);
-    const __m128i ab = _mm_unpacklo_epi32(t0, t1);
-    const __m128i cd = _mm_unpackhi_epi32(t0, t1);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a = _mm_unpacklo_epi16(ab, zero);
-    const __m128i b = _mm_unpackhi_epi16(ab, zero);
-    const __m128i c0 = _mm_unpacklo_epi16(cd, zero);
-    const __m128i d = _mm_unpackhi_epi16(cd, zero);
-    __m128i newB, newC;
+    const Int128 t0 = unpackLo16(r[0], r[1]);
+    const Int128 t1 = unpackLo16(r[2], r[3]);
+    const Int128 ab = unpackLo32(t0, t1);
+    const Int128 cd = unpackHi32(t0, t1);
+    const Int128 a = unpackLo16(ab, zero());
+    const Int128 b = unpackHi16(ab, zero());
+    const Int128 c0 = unpackLo16(cd, zero());
+    const Int128 d = unpackHi16(cd, zero());
+    Int128 newB, newC;
     if constexpr (fixedWeights) {
-        newB = _mm_add_epi32(_mm_slli_epi32(_mm_add_epi32(a, c0), 2), _mm_slli_epi32(b, 3));
-        newC = _mm_add_epi32(_mm_slli_epi32(_mm_add_epi32(d, b), 2), _mm_slli_epi32(c0, 3));
+        newB = add32(shiftLeft32<2>(add32(a, c0)), shiftLeft32<3>(b));
+        newC = add32(shiftLeft32<2>(add32(d, b)), shiftLeft32<3>(c0));
     } else {
-        newB = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(a, c0), side), _mm_mullo_epi32(b, centre));
-        newC = _mm_add_epi32(_mm_mullo_epi32(_mm_add_epi32(d, b), side), _mm_mullo_epi32(c0, centre));
+        newB = add32(mulLow32(add32(a, c0), side), mulLow32(b, centre));
+        newC = add32(mulLow32(add32(d, b), side), mulLow32(c0, centre));
     }
     // Each row's two new samples as one 32-bit value: b' low, c0' high.
-    const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(newB, 4), _mm_set1_epi32(0xffff)),
-                                       _mm_slli_epi32(_mm_srli_epi32(newC, 4), 16));
-    auto store = [&](int i, int32_t value) { std::memcpy(row0 + size_t(i) * stride + x0 - 1, &value, sizeof value); };
-    store(0, _mm_cvtsi128_si32(pairs));
-    store(1, _mm_extract_epi32(pairs, 1));
-    if constexpr (count == 4) {
-        store(2, _mm_extract_epi32(pairs, 2));
-        store(3, _mm_extract_epi32(pairs, 3));
-    }
+    const Int128 pairs = (shiftRight32<4>(newB) & broadcast32<Int128>(0xffff)) | shiftLeft32<16>(shiftRight32<4>(newC));
+    uint16_t* const at = row0 + x0 - 1;
+    storeLanes<count>(pairs, [&](int i, int32_t value) { std::memcpy(at + size_t(i) * stride, &value, sizeof value); });
 }
 
 template <EdgeBlockShape shape, EdgeWeightSource source>
@@ -243,33 +246,30 @@ struct EdgeSmoother {
         uint16_t* const rowB = plane + (r - 1) * stride;
         uint16_t* const rowC = plane + r * stride;
         uint16_t* const rowD = plane + (r + 1) * stride;
-        __m128i weightLanes = _mm_set1_epi16(int16_t(pairs.pair[0]));
+        Int128 weightLanes = simd::broadcast16<Int128>(int16_t(pairs.pair[0]));
         for (size_t m = 0; m < columns; ++m) {
             if constexpr (coded) {
                 const MacroblockCodes codes = readCodes<source>(sideInfo, j * pitch + m);
-                weightLanes = _mm_setr_epi16(int16_t(pairs.pair[codes.top[0]]), int16_t(pairs.pair[codes.top[1]]),
-                                             int16_t(pairs.pair[codes.top[2]]), int16_t(pairs.pair[codes.top[3]]), 0,
-                                             0, 0, 0);
+                weightLanes = simd::setLanes16(int16_t(pairs.pair[codes.top[0]]), int16_t(pairs.pair[codes.top[1]]),
+                                               int16_t(pairs.pair[codes.top[2]]), int16_t(pairs.pair[codes.top[3]]), 0,
+                                               0, 0, 0);
             }
             for (int g = 0; g < Lanes::groups; ++g) {
-                __m128i group = weightLanes;
-                if constexpr (coded) {
-                    group = _mm_shuffle_epi8(weightLanes,
-                                             _mm_load_si128(reinterpret_cast<const __m128i*>(Lanes::masks[g].data())));
-                }
-                const __m128i side = _mm_and_si128(group, _mm_set1_epi16(0xff));
-                const __m128i centre = _mm_srli_epi16(group, 8);
+                Int128 group = weightLanes;
+                if constexpr (coded) group = simd::shuffleBytes(weightLanes, simd::load<Int128>(Lanes::masks[g].data()));
+                const Int128 side = group & simd::broadcast16<Int128>(0xff);
+                const Int128 centre = simd::shiftRight16<8>(group);
                 const size_t x = m * macroblockWidth + 8 * g;
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowA + x));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowB + x));
-                const __m128i c0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowC + x));
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowD + x));
+                const Int128 a = simd::load<Int128>(rowA + x);
+                const Int128 b = simd::load<Int128>(rowB + x);
+                const Int128 c0 = simd::load<Int128>(rowC + x);
+                const Int128 d = simd::load<Int128>(rowD + x);
                 if constexpr (coded) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowB + x), filterLanes(a, b, c0, side, centre));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowC + x), filterLanes(d, c0, b, side, centre));
+                    simd::store(rowB + x, filterLanes(a, b, c0, side, centre));
+                    simd::store(rowC + x, filterLanes(d, c0, b, side, centre));
                 } else {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowB + x), filterLanesFixed(a, b, c0));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowC + x), filterLanesFixed(d, c0, b));
+                    simd::store(rowB + x, filterLanesFixed(a, b, c0));
+                    simd::store(rowC + x, filterLanesFixed(d, c0, b));
                 }
             }
         }
@@ -313,17 +313,17 @@ struct EdgeSmoother {
         constexpr int lowerLanes = (firstRow + 0 >= middle ? 0x03 : 0) | (firstRow + 1 >= middle ? 0x0c : 0) |
                                    (firstRow + 2 >= middle ? 0x30 : 0) | (firstRow + 3 >= middle ? 0xc0 : 0);
         uint16_t* const group = rows0 + size_t(firstRow) * stride;
-        __m128i side[2] = {}, centre[2] = {};  // [between, right]
+        Int128 side[2] = {}, centre[2] = {};  // [between, right]
         for (size_t m = 0; m + 1 < columns; ++m) {
             if constexpr (coded) {
                 const MacroblockCodes codes = readCodes<source>(sideInfo, j * pitch + m);
                 const uint8_t* edgeCodes[2] = {codes.between, codes.right};
                 for (int e = 0; e < 2; ++e) {
-                    const __m128i pair =
-                        _mm_blend_epi16(_mm_set1_epi32(int32_t(pairs.pair[edgeCodes[e][0]])),
-                                        _mm_set1_epi32(int32_t(pairs.pair[edgeCodes[e][1]])), lowerLanes);
-                    side[e] = _mm_and_si128(pair, _mm_set1_epi32(0xff));
-                    centre[e] = _mm_srli_epi32(pair, 8);
+                    const Int128 pair = simd::blend16<lowerLanes>(
+                        simd::broadcast32<Int128>(int32_t(pairs.pair[edgeCodes[e][0]])),
+                        simd::broadcast32<Int128>(int32_t(pairs.pair[edgeCodes[e][1]])));
+                    side[e] = pair & simd::broadcast32<Int128>(0xff);
+                    centre[e] = simd::shiftRight32<8>(pair);
                 }
             }
             filterColumn<count, !coded>(group, stride, m * macroblockWidth + blockWidth, side[0], centre[0]);

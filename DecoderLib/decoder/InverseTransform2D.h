@@ -17,10 +17,7 @@
 // sample is the scalar evaluation of the same steps in the same order.
 #pragma once
 
-#include <smmintrin.h>
-
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -39,7 +36,7 @@ enum class RowPrescale {
 constexpr int vectorsFor(int n) { return (n + 3) / 4; }
 
 template <class Sample>
-VANTORIX_INLINE __m128i roundSamples(ButterflyLanes4 lo, ButterflyLanes4 hi) {
+VANTORIX_INLINE simd::Int128 roundSamples(Float4 lo, Float4 hi) {
     static_assert(std::is_same_v<Sample, uint16_t> || std::is_same_v<Sample, int16_t>, "Y is u16, C is i16");
     if constexpr (std::is_same_v<Sample, uint16_t>) {
         return roundLuma(lo, hi);
@@ -51,18 +48,15 @@ VANTORIX_INLINE __m128i roundSamples(ButterflyLanes4 lo, ButterflyLanes4 hi) {
 // Writes `width` samples of one output row from vectorsFor(width) vectors of
 // four columns each.
 template <int width, class Sample>
-VANTORIX_INLINE void storeRow(Sample* row, const ButterflyLanes4* columns) {
+VANTORIX_INLINE void storeRow(Sample* row, const Float4* columns) {
     static_assert(width == 2 || width == 4 || width == 8 || width == 12, "output rows are 2, 4, 8 or 12 wide");
-    if constexpr (width >= 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), roundSamples<Sample>(columns[0], columns[1]));
-    }
+    if constexpr (width >= 8) simd::store(row, roundSamples<Sample>(columns[0], columns[1]));
     if constexpr (width == 12) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 8), roundSamples<Sample>(columns[2], columns[2]));
+        simd::storeLow64(row + 8, roundSamples<Sample>(columns[2], columns[2]));
     } else if constexpr (width == 4) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), roundSamples<Sample>(columns[0], columns[0]));
+        simd::storeLow64(row, roundSamples<Sample>(columns[0], columns[0]));
     } else if constexpr (width == 2) {
-        const int32_t pair = _mm_cvtsi128_si32(roundSamples<Sample>(columns[0], columns[0]));
-        std::memcpy(row, &pair, sizeof pair);
+        simd::storeLow32(row, roundSamples<Sample>(columns[0], columns[0]));
     }
 }
 
@@ -70,27 +64,27 @@ VANTORIX_INLINE void storeRow(Sample* row, const ButterflyLanes4* columns) {
 // group when H is not a multiple of 4), transposed into wt[xg][v].
 template <class Row, int H, RowPrescale prescale, int g, int columnVectors>
 VANTORIX_INLINE void horizontalGroup(const int16_t* coeffs, const float* rowScale,
-                                               ButterflyLanes4 (&wt)[columnVectors][4 * vectorsFor(H)]) {
+                                               Float4 (&wt)[columnVectors][4 * vectorsFor(H)]) {
     constexpr int lanes = H - 4 * g < 4 ? H - 4 * g : 4;
     static_assert(prescale != RowPrescale::Coefficient || lanes == 4, "per-coefficient prescale needs whole groups");
-    ButterflyLanes4 x[Row::inputs];
+    Float4 x[Row::inputs];
 #pragma GCC unroll 16
     for (int u = 0; u < Row::inputs; ++u) {
         if (!((Row::reads >> u) & 1u)) {
-            x[u] = ButterflyLanes4(_mm_setzero_ps());
+            x[u] = simd::zero<Float4>();
             continue;
         }
         x[u] = loadCoefficients<lanes>(coeffs + u * H + 4 * g);
         if constexpr (prescale == RowPrescale::Frequency) {
-            x[u] = x[u] * ButterflyLanes4(rowScale[u]);
+            x[u] = x[u] * rowScale[u];
         } else if constexpr (prescale == RowPrescale::Coefficient) {
-            x[u] = x[u] * ButterflyLanes4(_mm_loadu_ps(rowScale + u * H + 4 * g));
+            x[u] = x[u] * simd::load<Float4>(rowScale + u * H + 4 * g);
         }
     }
-    ButterflyLanes4 o[4 * columnVectors];
-    Row::template run<ButterflyLanes4>(x, o);
+    Float4 o[4 * columnVectors];
+    Row::template run<Float4>(x, o);
 #pragma GCC unroll 16
-    for (int x0 = Row::outputs; x0 < 4 * columnVectors; ++x0) o[x0] = ButterflyLanes4(_mm_setzero_ps());
+    for (int x0 = Row::outputs; x0 < 4 * columnVectors; ++x0) o[x0] = simd::zero<Float4>();
 #pragma GCC unroll 4
     for (int xg = 0; xg < columnVectors; ++xg) {
         transpose4(o[4 * xg], o[4 * xg + 1], o[4 * xg + 2], o[4 * xg + 3]);
@@ -103,7 +97,7 @@ VANTORIX_INLINE void horizontalGroup(const int16_t* coeffs, const float* rowScal
 
 template <class Row, int H, RowPrescale prescale, int columnVectors, int... groups>
 VANTORIX_INLINE void horizontalPass(const int16_t* coeffs, const float* rowScale,
-                                              ButterflyLanes4 (&wt)[columnVectors][4 * vectorsFor(H)],
+                                              Float4 (&wt)[columnVectors][4 * vectorsFor(H)],
                                               std::integer_sequence<int, groups...>) {
     (horizontalGroup<Row, H, prescale, groups, columnVectors>(coeffs, rowScale, wt), ...);
 }
@@ -119,25 +113,25 @@ VANTORIX_INLINE void transform2d(Sample* out, int32_t strideBytes, const int16_t
     constexpr int height = Column::outputs;
     constexpr int columnVectors = vectorsFor(width);
 
-    ButterflyLanes4 wt[columnVectors][4 * vectorsFor(H)];
+    Float4 wt[columnVectors][4 * vectorsFor(H)];
     horizontalPass<Row, H, prescale, columnVectors>(coeffs, rowScale, wt,
                                                     std::make_integer_sequence<int, vectorsFor(H)>());
 
-    ButterflyLanes4 samples[height][columnVectors];
+    Float4 samples[height][columnVectors];
 #pragma GCC unroll 4
     for (int xg = 0; xg < columnVectors; ++xg) {
-        ButterflyLanes4 y[H];
+        Float4 y[H];
 #pragma GCC unroll 16
         for (int v = 0; v < H; ++v) {
             if (!((Column::reads >> v) & 1u)) {
-                y[v] = ButterflyLanes4(_mm_setzero_ps());
+                y[v] = simd::zero<Float4>();
                 continue;
             }
             y[v] = wt[xg][v];
-            if constexpr (scaleColumns) y[v] = y[v] * ButterflyLanes4(columnScale[v]);
+            if constexpr (scaleColumns) y[v] = y[v] * columnScale[v];
         }
-        ButterflyLanes4 o[height];
-        Column::template run<ButterflyLanes4>(y, o);
+        Float4 o[height];
+        Column::template run<Float4>(y, o);
 #pragma GCC unroll 16
         for (int r = 0; r < height; ++r) samples[r][xg] = o[r];
     }

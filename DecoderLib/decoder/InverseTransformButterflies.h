@@ -4,7 +4,7 @@
 //   inputs   number of frequencies it takes (x0 .. x[inputs - 1])
 //   outputs  number of samples it produces (o0 .. o[outputs - 1], in order)
 //   reads    bit k set when xk is used; the others are never looked at
-//   run(x, o) over a lane type V: float, or ButterflyLanes4 for four independent
+//   run(x, o) over a lane type V: float, or simd::Float4 for four independent
 //            transforms at once.
 // Inputs arrive already multiplied by the pass's prescale. Every line is one
 // single-precision operation in source order: sums bracketed as in the code,

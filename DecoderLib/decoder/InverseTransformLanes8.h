@@ -31,10 +31,7 @@
 // written, and exactly the blocks' samples are written. Reentrant.
 #pragma once
 
-#include <immintrin.h>
-
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "decoder/InverseTransformButterflies.h"
@@ -49,24 +46,24 @@ namespace lanes8_detail {
 // roundLuma of eight lanes, as eight u16 samples. The unsigned saturation
 // of the pack and the unsigned minimum give clamp(t, 0, 4095) of the
 // truncated value t, as the signed saturation and clamp of the 4-lane form do.
-VANTORIX_INLINE __m128i roundLuma8(ButterflyLanes8 x) {
-    const __m256i t = _mm256_cvttps_epi32(_mm256_add_ps(x.v, _mm256_set1_ps(2048.5f)));
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
-    return _mm_min_epu16(packed, _mm_set1_epi16(4095));
+VANTORIX_INLINE simd::Int128 roundLuma8(Float8 x) {
+    using namespace simd;
+    const Int256 t = toIntTrunc(x + 2048.5f);
+    return minU16(packUSat32To16(lowHalf(t), highHalf(t)), broadcast16<Int128>(4095));
 }
 
 // roundChroma of eight lanes, as eight i16 samples.
-VANTORIX_INLINE __m128i roundChroma8(ButterflyLanes8 x) {
-    const __m256 signBit = _mm256_set1_ps(-0.0f);
-    const __m256 magnitude = _mm256_add_ps(_mm256_andnot_ps(signBit, x.v), _mm256_set1_ps(0.5f));
-    const __m256 signedMagnitude = _mm256_or_ps(magnitude, _mm256_and_ps(signBit, x.v));
-    const __m256i t = _mm256_cvttps_epi32(signedMagnitude);
-    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(t), _mm256_extractf128_si256(t, 1));
-    return _mm_min_epi16(_mm_max_epi16(packed, _mm_set1_epi16(-2048)), _mm_set1_epi16(2047));
+VANTORIX_INLINE simd::Int128 roundChroma8(Float8 x) {
+    using namespace simd;
+    const Float8 signBit = broadcast<Float8>(-0.0f);
+    const Float8 magnitude = bitAndNot(signBit, x) + 0.5f;
+    const Int256 t = toIntTrunc(magnitude | (signBit & x));
+    const Int128 packed = packSat32To16(lowHalf(t), highHalf(t));
+    return min16(max16(packed, broadcast16<Int128>(-2048)), broadcast16<Int128>(2047));
 }
 
 template <class Sample>
-VANTORIX_INLINE __m128i round8(ButterflyLanes8 x) {
+VANTORIX_INLINE simd::Int128 round8(Float8 x) {
     static_assert(std::is_same_v<Sample, uint16_t> || std::is_same_v<Sample, int16_t>, "Y is u16, C is i16");
     if constexpr (std::is_same_v<Sample, uint16_t>) {
         return roundLuma8(x);
@@ -80,24 +77,15 @@ VANTORIX_INLINE Sample* rowAt(Sample* out, int32_t strideBytes, int r) {
     return reinterpret_cast<Sample*>(reinterpret_cast<uint8_t*>(out) + intptr_t(r) * strideBytes);
 }
 
-VANTORIX_INLINE void store8(void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-VANTORIX_INLINE void storeLow4(void* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-// The high 8 bytes as one integer store (pextrq to memory): p need not be
-// aligned, and no double is stored through a pointer that is not.
-VANTORIX_INLINE void storeHigh4(void* p, __m128i v) {
-    const uint64_t high = uint64_t(_mm_extract_epi64(v, 1));
-    std::memcpy(p, &high, sizeof high);
-}
-
 // The vertical pass over y[0 .. H - 1] (each times columnScale[v] when
 // given), the rows into rows[0 .. Column::outputs - 1].
 template <class Column, int H, class Scale>
-VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const Scale* columnScale, ButterflyLanes8* rows) {
+VANTORIX_INLINE void columnPass(Float8* y, const Scale* columnScale, Float8* rows) {
     if (columnScale != nullptr) {
 #pragma GCC unroll 16
-        for (int v = 0; v < H; ++v) y[v] = y[v] * ButterflyLanes8(columnScale[v]);
+        for (int v = 0; v < H; ++v) y[v] = y[v] * scaleLanes8(columnScale[v]);
     }
-    Column::template run<ButterflyLanes8>(y, rows);
+    Column::template run<Float8>(y, rows);
 }
 
 // One 8-row-wide block with 8 vertical frequencies (8x8): the horizontal
@@ -107,24 +95,24 @@ VANTORIX_INLINE void columnPass(ButterflyLanes8* y, const Scale* columnScale, Bu
 template <class Column, bool prescaleByCoefficient, class Sample, class Scale>
 VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const int16_t* coeffs,
                                         const Scale* rowScale, const Scale* columnScale) {
-    ButterflyLanes8 x[8];
+    Float8 x[8];
 #pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) {
-        ButterflyLanes8 scale;
+        Float8 scale;
         if constexpr (prescaleByCoefficient) {
-            scale = ButterflyLanes8(_mm256_loadu_ps(rowScale + 8 * u));
+            scale = simd::load<Float8>(rowScale + 8 * u);
         } else {
-            scale = ButterflyLanes8(rowScale[u]);
+            scale = scaleLanes8(rowScale[u]);
         }
         x[u] = loadCoefficients8(coeffs + 8 * u) * scale;
     }
-    ButterflyLanes8 w[8];
-    Butterfly8::run<ButterflyLanes8>(x, w);
+    Float8 w[8];
+    Butterfly8::run<Float8>(x, w);
     transpose8(w);
-    ButterflyLanes8 rows[8];
+    Float8 rows[8];
     columnPass<Column, 8, Scale>(w, columnScale, rows);
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) store8(rowAt(out, strideBytes, r), round8<Sample>(rows[r]));
+    for (int r = 0; r < 8; ++r) simd::store(rowAt(out, strideBytes, r), round8<Sample>(rows[r]));
 }
 
 // Two 8-wide blocks with 4 vertical frequencies each (8x4), sharing their
@@ -134,19 +122,19 @@ VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const 
 template <class Column, class Scale>
 VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t strideBytes, const int16_t* a,
                                            const int16_t* b, const Scale* rowScale, const Scale* columnScale) {
-    ButterflyLanes8 x[8];
+    Float8 x[8];
 #pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u) x[u] = loadCoefficientPair4(a + 4 * u, b + 4 * u) * ButterflyLanes8(rowScale[u]);
-    ButterflyLanes8 w[8];
-    Butterfly8::run<ButterflyLanes8>(x, w);
+    for (int u = 0; u < 8; ++u) x[u] = loadCoefficientPair4(a + 4 * u, b + 4 * u) * scaleLanes8(rowScale[u]);
+    Float8 w[8];
+    Butterfly8::run<Float8>(x, w);
     transpose8(w);
-    ButterflyLanes8 rowsA[4], rowsB[4];
+    Float8 rowsA[4], rowsB[4];
     columnPass<Column, 4, Scale>(w, columnScale, rowsA);
     columnPass<Column, 4, Scale>(w + 4, columnScale, rowsB);
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
-        store8(rowAt(outA, strideBytes, r), roundChroma8(rowsA[r]));
-        store8(rowAt(outB, strideBytes, r), roundChroma8(rowsB[r]));
+        simd::store(rowAt(outA, strideBytes, r), roundChroma8(rowsA[r]));
+        simd::store(rowAt(outB, strideBytes, r), roundChroma8(rowsB[r]));
     }
 }
 
@@ -156,7 +144,7 @@ VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t
 // Multi-stream members.
 
 // inverseTransform8x8 (8x8 Y from 64 coefficients) on 8 lanes. The scale
-// rows are the rows' floats, or (Scale = ButterflyLanes8) those floats
+// rows are the rows' floats, or (Scale = Float8) those floats
 // already broadcast, as a kernel prepares them once per job.
 template <class Scale>
 VANTORIX_INLINE void inverseTransform8x8Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* coeffs,
@@ -185,23 +173,23 @@ template <class Scale>
 inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, const int16_t* block0,
                                             const int16_t* block1, const Scale* hScale, const Scale* vScale) {
     using namespace lanes8_detail;
-    ButterflyLanes8 p[12], q[12], r[12];
+    Float8 p[12], q[12], r[12];
     {
-        ButterflyLanes8 xp[12], xq[12], xr[12];
+        Float8 xp[12], xq[12], xr[12];
 #pragma GCC unroll 12
         for (int u = 0; u < 12; ++u) {
-            const ButterflyLanes8 scale(hScale[u]);
+            const Float8 scale = scaleLanes8(hScale[u]);
             xp[u] = loadCoefficients8(block0 + 12 * u) * scale;
             xq[u] = loadCoefficients8(block1 + 12 * u) * scale;
             xr[u] = loadCoefficientPair4(block0 + 12 * u + 8, block1 + 12 * u + 8) * scale;
         }
-        Butterfly12::run<ButterflyLanes8>(xp, p);
-        Butterfly12::run<ButterflyLanes8>(xq, q);
-        Butterfly12::run<ButterflyLanes8>(xr, r);
+        Butterfly12::run<Float8>(xp, p);
+        Butterfly12::run<Float8>(xq, q);
+        Butterfly12::run<Float8>(xr, r);
     }
-    ButterflyLanes8 a[12], b[12], c[12];
+    Float8 a[12], b[12], c[12];
     {
-        ButterflyLanes8 t[8];
+        Float8 t[8];
         for (int i = 0; i < 8; ++i) t[i] = p[i];
         transpose8(t);
         for (int i = 0; i < 8; ++i) a[i] = t[i];
@@ -223,18 +211,18 @@ inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, 
         transpose4Halves(b[8], b[9], b[10], b[11]);
         transpose4Halves(c[8], c[9], c[10], c[11]);
     }
-    ButterflyLanes8 rowsA[12], rowsB[12], rowsC[12];
+    Float8 rowsA[12], rowsB[12], rowsC[12];
     columnPass<Butterfly12, 12, Scale>(a, vScale, rowsA);
     columnPass<Butterfly12, 12, Scale>(b, vScale, rowsB);
     columnPass<Butterfly12, 12, Scale>(c, vScale, rowsC);
 #pragma GCC unroll 12
     for (int y = 0; y < 12; ++y) {
         uint16_t* row = rowAt(out, strideBytes, y);
-        const __m128i tail = roundLuma8(rowsC[y]);
-        store8(row, roundLuma8(rowsA[y]));
-        storeLow4(row + 8, tail);
-        store8(row + 12, roundLuma8(rowsB[y]));
-        storeHigh4(row + 20, tail);
+        const simd::Int128 tail = roundLuma8(rowsC[y]);
+        simd::store(row, roundLuma8(rowsA[y]));
+        simd::storeLow64(row + 8, tail);
+        simd::store(row + 12, roundLuma8(rowsB[y]));
+        simd::storeHigh64(row + 20, tail);
     }
 }
 
@@ -246,7 +234,7 @@ VANTORIX_INLINE bool upperRowsZero12x6(const int16_t* c1, const int16_t* c2) {
     // lanes (entry 6u + v is in row v; the lanes' rows repeat every three
     // pieces), ORed. 16-byte loads, as the transform's own: narrower loads
     // of entries just stored one by one wait far longer.
-    __m128i any = _mm_setzero_si128();
+    simd::Int128 any = simd::zero();
 #pragma GCC unroll 9
     for (int k = 0; k < 9; ++k) {
         // Lane j of piece k is entry 8k + j, in row (8k + j) mod 6.
@@ -255,12 +243,12 @@ VANTORIX_INLINE bool upperRowsZero12x6(const int16_t* c1, const int16_t* c2) {
             {0, 0, 0xffff, 0xffff, 0, 0, 0, 0},          // 8: rows 2..5, 0..3
             {0xffff, 0xffff, 0, 0, 0, 0, 0xffff, 0xffff}, // 16: rows 4, 5, 0..3, 4, 5
         };
-        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks[k % 3]));
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c1 + 8 * k));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c2 + 8 * k));
-        any = _mm_or_si128(any, _mm_and_si128(_mm_or_si128(a, b), mask));
+        const simd::Int128 mask = simd::load<simd::Int128>(kMasks[k % 3]);
+        const simd::Int128 a = simd::load<simd::Int128>(c1 + 8 * k);
+        const simd::Int128 b = simd::load<simd::Int128>(c2 + 8 * k);
+        any = any | ((a | b) & mask);
     }
-    return _mm_testz_si128(any, any) != 0;
+    return simd::allZero(any);
 }
 
 // The 12x6 pair (below); UpperRowsZero: rows 4 and 5 of both blocks are
@@ -271,24 +259,24 @@ VANTORIX_INLINE bool upperRowsZero12x6(const int16_t* c1, const int16_t* c2) {
 template <bool UpperRowsZero, class Scale>
 VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t strideBytes, const int16_t* c1,
                                        const int16_t* c2, const Scale* hScale, const Scale* vScale) {
-    ButterflyLanes8 vv[12], ww[12];
+    Float8 vv[12], ww[12];
     {
-        ButterflyLanes8 xv[12], xw[12];
+        Float8 xv[12], xw[12];
 #pragma GCC unroll 12
         for (int u = 0; u < 12; ++u) {
-            const ButterflyLanes8 scale(hScale[u]);
+            const Float8 scale = scaleLanes8(hScale[u]);
             xv[u] = loadCoefficientPair4(c1 + 6 * u, c2 + 6 * u) * scale;
             if constexpr (!UpperRowsZero) xw[u] = loadCoefficientPair2(c1 + 6 * u + 4, c2 + 6 * u + 4) * scale;
         }
-        Butterfly12::run<ButterflyLanes8>(xv, vv);
+        Butterfly12::run<Float8>(xv, vv);
         if constexpr (UpperRowsZero) {
 #pragma GCC unroll 12
-            for (int u = 0; u < 12; ++u) ww[u] = ButterflyLanes8(_mm256_setzero_ps());
+            for (int u = 0; u < 12; ++u) ww[u] = simd::zero<Float8>();
         } else {
-            Butterfly12::run<ButterflyLanes8>(xw, ww);
+            Butterfly12::run<Float8>(xw, ww);
         }
     }
-    ButterflyLanes8 d[8], e[8], f[8];
+    Float8 d[8], e[8], f[8];
     for (int i = 0; i < 4; ++i) {
         d[i] = lowHalves(vv[i], vv[4 + i]);
         e[i] = highHalves(vv[i], vv[4 + i]);
@@ -303,7 +291,7 @@ VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t s
     transpose4Halves(d[4], d[5], d[6], d[7]);  // v 4, 5 (6, 7: the zero lanes)
     transpose4Halves(e[4], e[5], e[6], e[7]);
     transpose4Halves(f[4], f[5], f[6], f[7]);
-    ButterflyLanes8 rowsD[6], rowsE[6], rowsF[6];
+    Float8 rowsD[6], rowsE[6], rowsF[6];
     columnPass<Butterfly6, 6, Scale>(d, vScale, rowsD);
     columnPass<Butterfly6, 6, Scale>(e, vScale, rowsE);
     columnPass<Butterfly6, 6, Scale>(f, vScale, rowsF);
@@ -311,11 +299,11 @@ VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t s
     for (int y = 0; y < 6; ++y) {
         int16_t* rowC1 = rowAt(c1Out, strideBytes, y);
         int16_t* rowC2 = rowAt(c2Out, strideBytes, y);
-        const __m128i tail = roundChroma8(rowsF[y]);
-        store8(rowC1, roundChroma8(rowsD[y]));
-        storeLow4(rowC1 + 8, tail);
-        store8(rowC2, roundChroma8(rowsE[y]));
-        storeHigh4(rowC2 + 8, tail);
+        const simd::Int128 tail = roundChroma8(rowsF[y]);
+        simd::store(rowC1, roundChroma8(rowsD[y]));
+        simd::storeLow64(rowC1 + 8, tail);
+        simd::store(rowC2, roundChroma8(rowsE[y]));
+        simd::storeHigh64(rowC2 + 8, tail);
     }
 }
 
@@ -344,12 +332,12 @@ inline void inverseTransformPair12x6Lanes8(int16_t* c1Out, int16_t* c2Out, int32
 // The twelve entries of a scale row, each broadcast to eight lanes (what the
 // members above multiply by).
 struct ScaleRowLanes8 {
-    ButterflyLanes8 lanes[12];
+    Float8 lanes[12];
 };
 
 VANTORIX_INLINE ScaleRowLanes8 broadcastScaleRow(const float* row) {
     ScaleRowLanes8 broadcast;
-    for (int k = 0; k < 12; ++k) broadcast.lanes[k] = ButterflyLanes8(row[k]);
+    for (int k = 0; k < 12; ++k) broadcast.lanes[k] = simd::broadcast<Float8>(row[k]);
     return broadcast;
 }
 

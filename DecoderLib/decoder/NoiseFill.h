@@ -13,13 +13,7 @@
 // vector that the fill assigns to the byte's group of eight. Blocks are in
 // transposed order (coefficient (r, c) of an R-row block at c * R + r) and
 // need no alignment.
-//
-// The fills are raw-intrinsic kernels (SSE4.1 byte shuffles and 16-bit
-// multiplies on __m128i), as the decoder's integer work is, not users of the
-// vector layer.
 #pragma once
-
-#include <smmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -27,6 +21,7 @@
 
 #include "decoder/NoiseGenerator.h"
 #include "common/Attributes.h"
+#include "simd/VectorLayer.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {
@@ -214,69 +209,70 @@ VANTORIX_INLINE void forEachIndex(F&& f) {
 // The 16 random bytes of x reduced to [-26, 26]: 0 stays 0; otherwise
 // m = x & 63, less 57 when above 57, less 45 when above 45, less 27 when
 // above 26, negated when x has its top bit set.
-VANTORIX_INLINE __m128i reduceNoiseBytes(__m128i x) {
-    __m128i m = _mm_and_si128(x, _mm_set1_epi8(63));
-    m = _mm_sub_epi8(m, _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8(57)), _mm_set1_epi8(57)));
-    m = _mm_sub_epi8(m, _mm_and_si128(_mm_cmpgt_epi8(m, _mm_set1_epi8(45)), _mm_set1_epi8(45)));
+VANTORIX_INLINE simd::Int128 reduceNoiseBytes(simd::Int128 x) {
+    using namespace simd;
+    const Int128 b57 = broadcast8(57), b45 = broadcast8(45);
+    Int128 m = x & broadcast8(63);
+    m = sub8(m, cmpGt8(m, b57) & b57);
+    m = sub8(m, cmpGt8(m, b45) & b45);
     // m is at most 45 here: m - 27 wraps above m exactly when m <= 26.
-    m = _mm_min_epu8(m, _mm_sub_epi8(m, _mm_set1_epi8(27)));
-    return _mm_sign_epi8(m, x);
+    m = minU8(m, sub8(m, broadcast8(27)));
+    return sign8(m, x);
 }
 
 // Scaled values of group g (bytes 8g..8g+7) as eight 16-bit lanes.
 template <const FillLayout& Layout, int G>
-VANTORIX_INLINE __m128i scaledGroup(const __m128i* reduced, const NoiseAmplitudes& amplitudes) {
+VANTORIX_INLINE simd::Int128 scaledGroup(const simd::Int128* reduced, const NoiseAmplitudes& amplitudes) {
+    using namespace simd;
     constexpr int shift = groupShift(Layout, G);
     if constexpr (shift < 0) {
-        return _mm_setzero_si128();
+        return zero();
     } else {
         // The byte in the high half of a 16-bit lane, shifted down to r << k.
-        const __m128i v = reduced[G / 2];
-        const __m128i high = (G % 2 == 0) ? _mm_unpacklo_epi8(_mm_setzero_si128(), v)
-                                          : _mm_unpackhi_epi8(_mm_setzero_si128(), v);
-        const __m128i values = _mm_srai_epi16(high, 8 - shift);
-        const __m128i amplitude =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(amplitudes.lanes[Layout.groupVector[G]]));
-        return _mm_mulhrs_epi16(values, amplitude);  // (a * b + 0x4000) >> 15
+        const Int128 v = reduced[G / 2];
+        const Int128 high = (G % 2 == 0) ? unpackLo8(zero(), v) : unpackHi8(zero(), v);
+        const Int128 values = shiftRightArith16<8 - shift>(high);
+        const Int128 amplitude = load<Int128>(amplitudes.lanes[Layout.groupVector[G]]);
+        return mulHighRound16(values, amplitude);  // (a * b + 0x4000) >> 15
     }
 }
 
 template <const FillLayout& Layout, int B, int D, int G>
-VANTORIX_INLINE __m128i placedFrom(__m128i scaled) {
+VANTORIX_INLINE simd::Int128 placedFrom(simd::Int128 scaled) {
+    using namespace simd;
     constexpr LaneShuffle shuffle = laneShuffle(Layout, B, D, G);
     if constexpr (!shuffle.used) {
-        return _mm_setzero_si128();
+        return zero();
     } else if constexpr (shuffle.identity) {
         return scaled;
     } else {
-        const __m128i control =
-            _mm_setr_epi8(shuffle.bytes[0], shuffle.bytes[1], shuffle.bytes[2], shuffle.bytes[3], shuffle.bytes[4],
-                          shuffle.bytes[5], shuffle.bytes[6], shuffle.bytes[7], shuffle.bytes[8], shuffle.bytes[9],
-                          shuffle.bytes[10], shuffle.bytes[11], shuffle.bytes[12], shuffle.bytes[13],
-                          shuffle.bytes[14], shuffle.bytes[15]);
-        return _mm_shuffle_epi8(scaled, control);
+        const Int128 control =
+            setLanes8(shuffle.bytes[0], shuffle.bytes[1], shuffle.bytes[2], shuffle.bytes[3], shuffle.bytes[4],
+                      shuffle.bytes[5], shuffle.bytes[6], shuffle.bytes[7], shuffle.bytes[8], shuffle.bytes[9],
+                      shuffle.bytes[10], shuffle.bytes[11], shuffle.bytes[12], shuffle.bytes[13], shuffle.bytes[14],
+                      shuffle.bytes[15]);
+        return shuffleBytes(scaled, control);
     }
 }
 
 template <const FillLayout& Layout, int B, int D, int... G>
-VANTORIX_INLINE __m128i placedVector(const __m128i* scaled, std::integer_sequence<int, G...>) {
-    __m128i vector = _mm_setzero_si128();
-    ((vector = _mm_or_si128(vector, placedFrom<Layout, B, D, G>(scaled[G]))), ...);
+VANTORIX_INLINE simd::Int128 placedVector(const simd::Int128* scaled, std::integer_sequence<int, G...>) {
+    simd::Int128 vector = simd::zero();
+    ((vector = vector | placedFrom<Layout, B, D, G>(scaled[G])), ...);
     return vector;
 }
 
 // Stores coefficients 8d.. of a block of count coefficients.
 template <int Count, int D>
-VANTORIX_INLINE void storeCoefficients(int16_t* block, __m128i vector) {
+VANTORIX_INLINE void storeCoefficients(int16_t* block, simd::Int128 vector) {
     constexpr int remaining = Count - 8 * D;
     static_assert(remaining >= 8 || remaining == 4 || remaining == 2, "blocks are whole vectors, 4 or 2 entries");
     if constexpr (remaining >= 8) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + 8 * D), vector);
+        simd::store(block + 8 * D, vector);
     } else if constexpr (remaining == 4) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(block + 8 * D), vector);
+        simd::storeLow64(block + 8 * D, vector);
     } else {
-        const int32_t pair = _mm_cvtsi128_si32(vector);
-        std::memcpy(block + 8 * D, &pair, sizeof pair);
+        simd::storeLow32(block + 8 * D, vector);
     }
 }
 
@@ -287,18 +283,18 @@ VANTORIX_INLINE void fillNoise(int16_t* const* blocks, NoiseState& state, const 
     static_assert(layoutIsConsistent(Layout), "noise layout places bytes it does not generate");
     constexpr int kVectors = (Layout.steps + 1) / 2;
     uint64_t s0 = state.s0, s1 = state.s1;
-    __m128i reduced[kVectors];
+    simd::Int128 reduced[kVectors];
     forEachIndex<kVectors>([&](auto v) {
         constexpr int V = decltype(v)::value;
         const uint64_t low = nextNoiseOutput(s0, s1);
         const uint64_t high = (2 * V + 1 < Layout.steps) ? nextNoiseOutput(s0, s1) : 0;
-        reduced[V] = reduceNoiseBytes(_mm_set_epi64x(static_cast<int64_t>(high), static_cast<int64_t>(low)));
+        reduced[V] = reduceNoiseBytes(simd::set64(static_cast<int64_t>(high), static_cast<int64_t>(low)));
     });
     state.s0 = s0;
     state.s1 = s1;
 
     constexpr int kGroups = 2 * kVectors;
-    __m128i scaled[kGroups];
+    simd::Int128 scaled[kGroups];
     forEachIndex<kGroups>([&](auto g) { scaled[decltype(g)::value] = scaledGroup<Layout, decltype(g)::value>(reduced, amplitudes); });
 
     forEachIndex<Layout.blockCount>([&](auto b) {

@@ -1,7 +1,6 @@
 // The output steps of the inverse transforms: transform value to stored
 // sample. One definition each, shared by every transform and decode kernel;
 // the scalar and the 8-lane forms give the same sample for every float.
-// Raw SSE4.1 intrinsics on the transforms' own lane type (TransformLanes.h).
 //
 //   roundLuma(x)         Y  = clamp(trunc(x + 2048.5f), 0, 4095)
 //                        (halves round up: 0.5 -> 2049, -0.5 -> 2048)
@@ -16,8 +15,7 @@
 // Samples of a transform never come near that range.
 #pragma once
 
-#include <smmintrin.h>
-
+#include <cmath>
 #include <cstdint>
 
 #include "decoder/TransformLanes.h"
@@ -26,7 +24,7 @@ namespace vantorix::decoder {
 
 namespace rounding_detail {
 
-VANTORIX_INLINE int32_t truncate(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
+VANTORIX_INLINE int32_t truncate(float x) { return simd::truncateToInt32(x); }
 
 VANTORIX_INLINE int32_t saturate16(int32_t i) { return i < -32768 ? -32768 : (i > 32767 ? 32767 : i); }
 
@@ -43,9 +41,9 @@ VANTORIX_INLINE uint16_t roundLuma(float x) {
 
 VANTORIX_INLINE int16_t roundChroma(float x) {
     using namespace rounding_detail;
-    const float magnitude = _mm_cvtss_f32(_mm_andnot_ps(_mm_set_ss(-0.0f), _mm_set_ss(x))) + 0.5f;
+    const float magnitude = std::fabs(x) + 0.5f;  // the sign bit cleared, NaN kept
     int32_t i = truncate(magnitude);
-    if (_mm_movemask_ps(_mm_set_ss(x)) & 1) i = int32_t(0u - uint32_t(i));
+    if (std::signbit(x)) i = int32_t(0u - uint32_t(i));
     return int16_t(clampTo(saturate16(i), -2048, 2047));
 }
 
@@ -62,26 +60,25 @@ VANTORIX_INLINE int16_t roundChromaExact(float x) {
 }
 
 // Eight samples at once: lanes 0-3 from lo, 4-7 from hi, as u16.
-VANTORIX_INLINE __m128i roundLuma(ButterflyLanes4 lo, ButterflyLanes4 hi) {
-    const __m128 bias = _mm_set1_ps(2048.5f);
-    const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(_mm_add_ps(lo.v, bias)),
-                                           _mm_cvttps_epi32(_mm_add_ps(hi.v, bias)));
-    return _mm_min_epi16(_mm_max_epi16(packed, _mm_setzero_si128()), _mm_set1_epi16(4095));
+VANTORIX_INLINE simd::Int128 roundLuma(Float4 lo, Float4 hi) {
+    using namespace simd;
+    const Int128 packed = packSat32To16(toIntTrunc(lo + 2048.5f), toIntTrunc(hi + 2048.5f));
+    return min16(max16(packed, zero()), broadcast16<Int128>(4095));
 }
 
 // Eight samples at once: lanes 0-3 from lo, 4-7 from hi, as i16.
-VANTORIX_INLINE __m128i roundChroma(ButterflyLanes4 lo, ButterflyLanes4 hi) {
-    const __m128 signBit = _mm_set1_ps(-0.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
+VANTORIX_INLINE simd::Int128 roundChroma(Float4 lo, Float4 hi) {
+    using namespace simd;
+    const Float4 signBit = broadcast<Float4>(-0.0f);
     // m = trunc(|x| + 0.5), then negated in lanes whose x has its sign bit set.
-    const __m128i mLo = _mm_cvttps_epi32(_mm_add_ps(_mm_andnot_ps(signBit, lo.v), half));
-    const __m128i mHi = _mm_cvttps_epi32(_mm_add_ps(_mm_andnot_ps(signBit, hi.v), half));
-    const __m128i negLo = _mm_srai_epi32(_mm_castps_si128(lo.v), 31);
-    const __m128i negHi = _mm_srai_epi32(_mm_castps_si128(hi.v), 31);
-    const __m128i sLo = _mm_sub_epi32(_mm_xor_si128(mLo, negLo), negLo);
-    const __m128i sHi = _mm_sub_epi32(_mm_xor_si128(mHi, negHi), negHi);
-    const __m128i packed = _mm_packs_epi32(sLo, sHi);
-    return _mm_min_epi16(_mm_max_epi16(packed, _mm_set1_epi16(-2048)), _mm_set1_epi16(2047));
+    const Int128 mLo = toIntTrunc(bitAndNot(signBit, lo) + 0.5f);
+    const Int128 mHi = toIntTrunc(bitAndNot(signBit, hi) + 0.5f);
+    const Int128 negLo = shiftRightArith32<31>(bitCast<Int128>(lo));
+    const Int128 negHi = shiftRightArith32<31>(bitCast<Int128>(hi));
+    const Int128 sLo = sub32(mLo ^ negLo, negLo);
+    const Int128 sHi = sub32(mHi ^ negHi, negHi);
+    const Int128 packed = packSat32To16(sLo, sHi);
+    return min16(max16(packed, broadcast16<Int128>(-2048)), broadcast16<Int128>(2047));
 }
 
 }  // namespace vantorix::decoder

@@ -23,6 +23,7 @@ VANTORIX_INLINE Float4 mul(Float4 a, Float4 b) { return {_mm_mul_ps(a.raw, b.raw
 VANTORIX_INLINE Float8 mul(Float8 a, Float8 b) { return {_mm256_mul_ps(a.raw, b.raw)}; }
 
 // div(a, b): r[i] = a[i] / b[i], correctly rounded.
+VANTORIX_INLINE Float4 div(Float4 a, Float4 b) { return {_mm_div_ps(a.raw, b.raw)}; }
 VANTORIX_INLINE Float8 div(Float8 a, Float8 b) { return {_mm256_div_ps(a.raw, b.raw)}; }
 
 // min(a, b): r[i] = a[i] < b[i] ? a[i] : b[i]. Not symmetric: when either lane
@@ -71,6 +72,7 @@ VANTORIX_INLINE Float8 bitXor(Float8 a, Float8 b) { return {_mm256_xor_ps(a.raw,
 
 // bitAndNot(a, b): r = ~a & b, all bits. Note the order: the first operand is
 // the one inverted.
+VANTORIX_INLINE Float4 bitAndNot(Float4 a, Float4 b) { return {_mm_andnot_ps(a.raw, b.raw)}; }
 VANTORIX_INLINE Float8 bitAndNot(Float8 a, Float8 b) { return {_mm256_andnot_ps(a.raw, b.raw)}; }
 
 // ---------------------------------------------------------------------------

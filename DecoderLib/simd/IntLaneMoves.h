@@ -53,6 +53,12 @@ VANTORIX_INLINE Int256 unpackHi32(Int256 a, Int256 b) { return VANTORIX_SIMD_HAL
 // unpackHi8(a, b): bytes {a8, b8, a9, b9, …, a15, b15}.
 VANTORIX_INLINE Int128 unpackHi8(Int128 a, Int128 b) { return {_mm_unpackhi_epi8(a.raw, b.raw)}; }
 
+// unpackLo8(a, b): bytes {a0, b0, a1, b1, …, a7, b7}.
+VANTORIX_INLINE Int128 unpackLo8(Int128 a, Int128 b) { return {_mm_unpacklo_epi8(a.raw, b.raw)}; }
+
+// unpackLo64(a, b): 64-bit lanes {a0, b0}.
+VANTORIX_INLINE Int128 unpackLo64(Int128 a, Int128 b) { return {_mm_unpacklo_epi64(a.raw, b.raw)}; }
+
 // unpackHi64(a, b): 64-bit lanes {a1, b1}.
 VANTORIX_INLINE Int128 unpackHi64(Int128 a, Int128 b) { return {_mm_unpackhi_epi64(a.raw, b.raw)}; }
 
@@ -66,6 +72,13 @@ template <int K>
 VANTORIX_INLINE Int128 insertLane32(Int128 v, int32_t x) {
     static_assert(K >= 0 && K < 4, "insertLane32: lanes 0..3");
     return {_mm_insert_epi32(v.raw, x, K)};
+}
+
+// blend16<Mask>(a, b): 16-bit lane i = bit i of Mask set ? b[i] : a[i].
+template <int Mask>
+VANTORIX_INLINE Int128 blend16(Int128 a, Int128 b) {
+    static_assert(Mask >= 0 && Mask < 256, "blend16: an 8-bit mask");
+    return {_mm_blend_epi16(a.raw, b.raw, Mask)};
 }
 
 // ---------------------------------------------------------------------------

@@ -66,12 +66,20 @@ VANTORIX_INLINE Int128 sign8(Int128 a, Int128 b) { return {_mm_sign_epi8(a.raw, 
 // sign32(a, b): the same on 32-bit lanes (−(−2^31) gives −2^31).
 VANTORIX_INLINE Int128 sign32(Int128 a, Int128 b) { return {_mm_sign_epi32(a.raw, b.raw)}; }
 
+// minU8(a, b), minU16(a, b): unsigned minimum of 8- and 16-bit lanes (0xff
+// is the largest byte, 0xffff the largest 16-bit value).
+VANTORIX_INLINE Int128 minU8(Int128 a, Int128 b) { return {_mm_min_epu8(a.raw, b.raw)}; }
+VANTORIX_INLINE Int128 minU16(Int128 a, Int128 b) { return {_mm_min_epu16(a.raw, b.raw)}; }
+
+// averageU16(a, b): unsigned 16-bit lanes, r[i] = (a[i] + b[i] + 1) >> 1 with
+// the sum taken in 17 bits (0xffff and 0xffff give 0xffff): the mean rounded up.
+VANTORIX_INLINE Int128 averageU16(Int128 a, Int128 b) { return {_mm_avg_epu16(a.raw, b.raw)}; }
+
 // ---------------------------------------------------------------------------
 // Multiply
 
 namespace detail {
-// The 128-bit steps of the Int256-only multiplies.
-VANTORIX_INLINE Int128 mulLow32(Int128 a, Int128 b) { return {_mm_mullo_epi32(a.raw, b.raw)}; }
+// The 128-bit step of the Int256-only multiply.
 VANTORIX_INLINE Int128 mulHigh16(Int128 a, Int128 b) { return {_mm_mulhi_epi16(a.raw, b.raw)}; }
 }  // namespace detail
 
@@ -83,7 +91,8 @@ VANTORIX_INLINE Int128 mulLow16(Int128 a, Int128 b) { return {_mm_mullo_epi16(a.
 VANTORIX_INLINE Int256 mulLow16(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(mulLow16, a, b); }
 
 // mulLow32(a, b): 32-bit lanes, r[i] = low 32 bits of a[i] × b[i].
-VANTORIX_INLINE Int256 mulLow32(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(detail::mulLow32, a, b); }
+VANTORIX_INLINE Int128 mulLow32(Int128 a, Int128 b) { return {_mm_mullo_epi32(a.raw, b.raw)}; }
+VANTORIX_INLINE Int256 mulLow32(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(mulLow32, a, b); }
 
 // mulHigh16(a, b): 16-bit lanes, r[i] = bits 16–31 of the signed 32-bit
 // product a[i] × b[i], i.e. (a[i] × b[i]) >> 16 (−32768 × −32768 gives 16384,
@@ -97,6 +106,43 @@ VANTORIX_INLINE Int128 mulHighRound16(Int128 a, Int128 b) { return {_mm_mulhrs_e
 
 // ---------------------------------------------------------------------------
 // Shifts
+
+// shiftLeft16<N>(a), shiftRight16<N>(a), shiftRightArith16<N>(a), N = 0…15:
+// every 16-bit lane shifted by N, left or logically right with zeros coming
+// in, or arithmetically right with copies of the sign bit (−1 >> N stays −1).
+template <int N>
+VANTORIX_INLINE Int128 shiftLeft16(Int128 a) {
+    static_assert(N >= 0 && N < 16, "shiftLeft16: counts 0..15");
+    return {_mm_slli_epi16(a.raw, N)};
+}
+template <int N>
+VANTORIX_INLINE Int128 shiftRight16(Int128 a) {
+    static_assert(N >= 0 && N < 16, "shiftRight16: counts 0..15");
+    return {_mm_srli_epi16(a.raw, N)};
+}
+template <int N>
+VANTORIX_INLINE Int128 shiftRightArith16(Int128 a) {
+    static_assert(N >= 0 && N < 16, "shiftRightArith16: counts 0..15");
+    return {_mm_srai_epi16(a.raw, N)};
+}
+
+// shiftLeft32<N>(a), shiftRight32<N>(a), shiftRightArith32<N>(a), N = 0…31:
+// the same on 32-bit lanes.
+template <int N>
+VANTORIX_INLINE Int128 shiftLeft32(Int128 a) {
+    static_assert(N >= 0 && N < 32, "shiftLeft32: counts 0..31");
+    return {_mm_slli_epi32(a.raw, N)};
+}
+template <int N>
+VANTORIX_INLINE Int128 shiftRight32(Int128 a) {
+    static_assert(N >= 0 && N < 32, "shiftRight32: counts 0..31");
+    return {_mm_srli_epi32(a.raw, N)};
+}
+template <int N>
+VANTORIX_INLINE Int128 shiftRightArith32(Int128 a) {
+    static_assert(N >= 0 && N < 32, "shiftRightArith32: counts 0..31");
+    return {_mm_srai_epi32(a.raw, N)};
+}
 
 // shiftRightArith32(a, count): 32-bit lanes, r[i] = a[i] >> count, sign-filling
 // (arithmetic); one count for every lane. A count of 31 or more acts as 31:
@@ -118,6 +164,9 @@ VANTORIX_INLINE Int128 bitOr(Int128 a, Int128 b) { return {_mm_or_si128(a.raw, b
 VANTORIX_INLINE Int256 bitOr(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(bitOr, a, b); }
 VANTORIX_INLINE Int128 bitXor(Int128 a, Int128 b) { return {_mm_xor_si128(a.raw, b.raw)}; }
 VANTORIX_INLINE Int256 bitXor(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(bitXor, a, b); }
+
+// allZero(a): true when no bit of a is set (one ptest).
+VANTORIX_INLINE bool allZero(Int128 a) { return _mm_testz_si128(a.raw, a.raw) != 0; }
 
 // ---------------------------------------------------------------------------
 // Compare: a lane of all ones where true, else all zeros; signed lanes.

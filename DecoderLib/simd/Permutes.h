@@ -41,6 +41,14 @@ VANTORIX_INLINE Int256 permuteHalves(Int256 a, Int256 b, int selector) {
     return bitCast<Int256>(permuteHalves(bitCast<Float8>(a), bitCast<Float8>(b), selector));
 }
 
+// permuteHalves<Selector>(a, b): the same with the selector fixed at compile
+// time, always one vperm2f128 (the run-time form may take a few more).
+template <int Selector>
+VANTORIX_INLINE Float8 permuteHalves(Float8 a, Float8 b) {
+    static_assert(Selector >= 0 && Selector < 256, "permuteHalves: an 8-bit selector");
+    return {_mm256_permute2f128_ps(a.raw, b.raw, Selector)};
+}
+
 // permute64(a, selector): 64-bit lane i (i = 0…3) takes lane
 // (selector >> 2i) & 3 of a; any 8-bit selector works, repeats included.
 // 0x1b reverses the four lanes, 0x4e swaps the halves, 0xd8 undoes the lane

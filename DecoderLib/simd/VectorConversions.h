@@ -21,6 +21,11 @@ VANTORIX_INLINE Int256 toIntRound(Float8 a) { return {_mm256_cvtps_epi32(a.raw)}
 VANTORIX_INLINE Int128 toIntTrunc(Float4 a) { return {_mm_cvttps_epi32(a.raw)}; }
 VANTORIX_INLINE Int256 toIntTrunc(Float8 a) { return {_mm256_cvttps_epi32(a.raw)}; }
 
+// truncateToInt32(x): the scalar form of toIntTrunc, the processor's
+// conversion (cvttss2si): toward zero, and −2147483648 for NaN, ±∞ and values
+// outside the 32-bit range, where a C++ cast would be undefined.
+VANTORIX_INLINE int32_t truncateToInt32(float x) { return _mm_cvttss_si32(_mm_set_ss(x)); }
+
 // widen8To16(a): 16-bit lane i = byte lane i of a (i = 0…7), sign-extended.
 VANTORIX_INLINE Int128 widen8To16(Int128 a) { return {_mm_cvtepi8_epi16(a.raw)}; }
 

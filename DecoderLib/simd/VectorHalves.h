@@ -39,6 +39,12 @@ VANTORIX_INLINE Int128 extractHalf(Int256 v, int index) { return index == 0 ? de
 VANTORIX_INLINE Float8 combineHalves(Float4 high, Float4 low) {
     return {_mm256_insertf128_ps(_mm256_castps128_ps256(low.raw), high.raw, 1)};
 }
+VANTORIX_INLINE Int256 combineHalves(Int128 high, Int128 low) { return detail::join(low, high); }
+
+// lowHalf(v), highHalf(v) of an Int256: its 128-bit halves (32-bit lanes 0–3
+// and 4–7).
+VANTORIX_INLINE Int128 lowHalf(Int256 v) { return detail::low(v); }
+VANTORIX_INLINE Int128 highHalf(Int256 v) { return detail::high(v); }
 
 // storeHalves(highAddress, lowAddress, v): the low half (16 bytes) to the
 // second address, the high half to the first.

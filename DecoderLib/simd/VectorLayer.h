@@ -1,5 +1,5 @@
 // The vector layer: the four vector types and the inline operations on them
-// that every kernel above the decoder is written with. Include this header;
+// that every kernel of the module is written with. Include this header;
 // `using namespace vantorix::simd;` inside a kernel's source is fine.
 //
 // Types (VectorTypes.h):
@@ -37,35 +37,43 @@
 //   masked form adds a test and branch per lane.
 //
 // Families and where they live:
-//   VectorMemory.h       load<V>, store, loadUnaligned, storeLow32, storeLow64,
-//                        storeFirst, firstLane32, extractLane32, firstLane64,
+//   VectorMemory.h       load<V>, store, loadUnaligned, loadLow32, loadLow64,
+//                        storeLow32, storeLow64, storeHigh64, storeFirst,
+//                        firstLane32, extractLane32, firstLane64,
 //                        broadcastLoad, broadcastHalfLoad
-//   VectorHalves.h       lowHalf, extractHalf, combineHalves, storeHalves
-//   VectorSet.h          zero, broadcast8, broadcast16<V>, broadcast32,
-//                        broadcast<V>, setLanes8, setLanes16, setLanes32, set64
+//   VectorHalves.h       lowHalf, highHalf, extractHalf, combineHalves,
+//                        storeHalves
+//   VectorSet.h          zero<V>, setLow32, broadcast8, broadcast16<V>,
+//                        broadcast32<V>, broadcast<V>, setLanes8, setLanes16,
+//                        setLanes32, set64
 //   FloatOps.h           add, sub, mul, div, min, max, roundDown,
 //                        reciprocalApprox, cmpLt, cmpGt, cmpEq (Float8),
-//                        bitAnd/bitOr/bitXor, bitAndNot (Float8),
+//                        bitAnd/bitOr/bitXor, bitAndNot,
 //                        unpackLo, unpackHi, moveHighToLow, moveLowToHigh,
 //                        shuffleInHalves, permuteInHalves, blendLanes
-//   VectorConversions.h  toFloat, toIntRound, toIntTrunc, widen8To16,
-//                        widen16To32<V>, widenU16To32
+//   VectorConversions.h  toFloat, toIntRound, toIntTrunc, truncateToInt32
+//                        (scalar), widen8To16, widen16To32<V>, widenU16To32
 //   IntOps.h             add16, add32, sub8, sub16, sub32, addSat16, subSat16,
-//                        min16, max16, min32, max32, abs16, sign8, sign32,
-//                        mulLow16, mulLow32, mulHigh16, mulHighRound16,
-//                        shiftRightArith32, bitAnd, bitOr, bitXor, cmpGt8,
-//                        cmpLt8, cmpGt16
-//   IntLaneMoves.h       packSat32To16, packUSat32To16, packUSat16To8, unpackLo16, unpackHi16,
-//                        unpackLo32, unpackHi32, unpackHi8, unpackHi64,
-//                        insertLane32, shuffleBytes, blendBytes
-//   Permutes.h           permuteHalves, permute64, permute32
+//                        min16, max16, min32, max32, minU8, minU16,
+//                        averageU16, abs16, sign8, sign32, mulLow16, mulLow32,
+//                        mulHigh16, mulHighRound16, shiftLeft16/32<N>,
+//                        shiftRight16/32<N>, shiftRightArith16/32<N>,
+//                        shiftRightArith32 (run-time count), bitAnd, bitOr,
+//                        bitXor, allZero, cmpGt8, cmpLt8, cmpGt16
+//   IntLaneMoves.h       packSat32To16, packUSat32To16, packUSat16To8,
+//                        unpackLo8, unpackHi8, unpackLo16, unpackHi16,
+//                        unpackLo32, unpackHi32, unpackLo64, unpackHi64,
+//                        insertLane32, blend16<Mask>, shuffleBytes, blendBytes
+//   Permutes.h           permuteHalves (run-time and <Selector>), permute64,
+//                        permute32
 //   Gathers.h            gather32, gatherAdjacent32, gatherMasked32
 //   LaneView.h           LaneView128, LaneView256, toLanes
 //   VectorTypes.h        bitCast<V>
+//   Operators.h          + − × / on Float4 and Float8 (a float operand
+//                        broadcast), & | ^ on every type
 //
 // The shared 8-lane constants filled at load (VecZero, VecHalf, …) are in
-// VectorConstants.h, included here as well. The decoder's 16.16 multiply
-// mulFixed16 is scalar and lives in FixedPoint.h (namespace vantorix).
+// VectorConstants.h, included here as well.
 #pragma once
 
 #include "simd/FloatOps.h"
@@ -73,6 +81,7 @@
 #include "simd/IntLaneMoves.h"
 #include "simd/IntOps.h"
 #include "simd/LaneView.h"
+#include "simd/Operators.h"
 #include "simd/Permutes.h"
 #include "simd/VectorConstants.h"
 #include "simd/VectorConversions.h"

@@ -36,6 +36,16 @@ VANTORIX_INLINE void store(void* p, Int256 v) { _mm256_storeu_si256(static_cast<
 // may straddle a cache line.
 VANTORIX_INLINE Int128 loadUnaligned(const void* p) { return {_mm_lddqu_si128(static_cast<const __m128i*>(p))}; }
 
+// loadLow64(p): the 8 bytes at p as bytes 0–7, bytes 8–15 zero (vmovq).
+VANTORIX_INLINE Int128 loadLow64(const void* p) { return {_mm_loadl_epi64(static_cast<const __m128i*>(p))}; }
+
+// loadLow32(p): the 4 bytes at p as bytes 0–3, the rest zero (vmovd).
+VANTORIX_INLINE Int128 loadLow32(const void* p) {
+    int32_t lane;
+    std::memcpy(&lane, p, sizeof lane);
+    return {_mm_cvtsi32_si128(lane)};
+}
+
 // storeLow32(p, v): bytes 0–3 of v (32-bit lane 0) to p; nothing else.
 VANTORIX_INLINE void storeLow32(void* p, Int128 v) {
     const int32_t lane = _mm_cvtsi128_si32(v.raw);
@@ -44,6 +54,13 @@ VANTORIX_INLINE void storeLow32(void* p, Int128 v) {
 
 // storeLow64(p, v): bytes 0–7 of v (64-bit lane 0) to p; nothing else.
 VANTORIX_INLINE void storeLow64(void* p, Int128 v) { _mm_storel_epi64(static_cast<__m128i*>(p), v.raw); }
+
+// storeHigh64(p, v): bytes 8–15 of v (64-bit lane 1) to p; nothing else.
+// One vpextrq to memory, an integer store at any alignment.
+VANTORIX_INLINE void storeHigh64(void* p, Int128 v) {
+    const int64_t lane = _mm_extract_epi64(v.raw, 1);
+    std::memcpy(p, &lane, sizeof lane);
+}
 
 // storeFirst(p, v): lane 0 of v to the 4 bytes at p; nothing else. p need not
 // be float-aligned (copied, not assigned through a float pointer).

@@ -7,8 +7,21 @@
 
 namespace vantorix::simd {
 
-// zero(): all 128 bits 0.
-VANTORIX_INLINE Int128 zero() { return {_mm_setzero_si128()}; }
+// zero(): all 128 bits 0; zero<V>() for V = Float4, Float8, Int128 or Int256.
+template <class V = Int128>
+VANTORIX_INLINE V zero() {
+    if constexpr (std::is_same_v<V, Int128>) {
+        return {_mm_setzero_si128()};
+    } else if constexpr (std::is_same_v<V, Int256>) {
+        return {_mm256_setzero_si256()};
+    } else if constexpr (std::is_same_v<V, Float4>) {
+        return {_mm_setzero_ps()};
+    } else if constexpr (std::is_same_v<V, Float8>) {
+        return {_mm256_setzero_ps()};
+    } else {
+        static_assert(detail::kNotAVector<V>, "zero<V>: V is a vector type");
+    }
+}
 
 // broadcast8(x): x in all 16 byte lanes.
 VANTORIX_INLINE Int128 broadcast8(int8_t x) { return {_mm_set1_epi8(x)}; }
@@ -27,11 +40,22 @@ VANTORIX_INLINE V broadcast16(int16_t x) {
     }
 }
 
-// broadcast32(x): x in all 8 32-bit lanes (the 128-bit broadcast in both halves).
-VANTORIX_INLINE Int256 broadcast32(int32_t x) {
+// broadcast32<V>(x), V = Int128 or Int256 (the default): x in every 32-bit
+// lane (in Int256 the 128-bit broadcast in both halves).
+template <class V = Int256>
+VANTORIX_INLINE V broadcast32(int32_t x) {
     const Int128 half{_mm_set1_epi32(x)};
-    return detail::join(half, half);
+    if constexpr (std::is_same_v<V, Int128>) {
+        return half;
+    } else if constexpr (std::is_same_v<V, Int256>) {
+        return detail::join(half, half);
+    } else {
+        static_assert(detail::kNotAVector<V>, "broadcast32<V>: V is Int128 or Int256");
+    }
 }
+
+// setLow32(x): 32-bit lane 0 = x, the other lanes zero (vmovd).
+VANTORIX_INLINE Int128 setLow32(int32_t x) { return {_mm_cvtsi32_si128(x)}; }
 
 // broadcast<V>(x), V = Float4 or Float8: x in every lane.
 template <class V>

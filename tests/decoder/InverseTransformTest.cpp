@@ -388,12 +388,12 @@ TEST(SampleRounding, VectorFormsMatchScalarStatement) {
     for (float f : {0.49999997f, -0.49999997f, 32767.0f, -32768.0f, 1e6f, -1e6f, -0.0f}) values.push_back(f);
     while (values.size() % 8) values.push_back(0.0f);
     for (size_t i = 0; i < values.size(); i += 8) {
-        const ButterflyLanes4 lo(_mm_loadu_ps(&values[i]));
-        const ButterflyLanes4 hi(_mm_loadu_ps(&values[i + 4]));
-        alignas(16) uint16_t luma[8];
-        alignas(16) int16_t chroma[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(luma), roundLuma(lo, hi));
-        _mm_store_si128(reinterpret_cast<__m128i*>(chroma), roundChroma(lo, hi));
+        const simd::Float4 lo = simd::load<simd::Float4>(&values[i]);
+        const simd::Float4 hi = simd::load<simd::Float4>(&values[i + 4]);
+        uint16_t luma[8];
+        int16_t chroma[8];
+        simd::store(luma, roundLuma(lo, hi));
+        simd::store(chroma, roundChroma(lo, hi));
         for (int k = 0; k < 8; ++k) {
             const float x = values[i + size_t(k)];
             ASSERT_EQ(luma[k], ref::roundLuma(x)) << x;

@@ -126,8 +126,7 @@ TEST(NoiseFill, ByteReduction) {
     for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);
     for (int i = 0; i < 256; i += 16) {
         alignas(16) int8_t reduced[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(reduced),
-                        noise_detail::reduceNoiseBytes(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes + i))));
+        simd::store(reduced, noise_detail::reduceNoiseBytes(simd::load<simd::Int128>(bytes + i)));
         for (int k = 0; k < 16; ++k) ASSERT_EQ(reduced[k], reduce(static_cast<uint8_t>(i + k))) << i + k;
     }
     const struct {

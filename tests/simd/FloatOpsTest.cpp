@@ -39,7 +39,11 @@ const FloatBinaryCase kFloatBinary[] = {
     {"add", FLOAT_OP2(add), FLOAT_OP2(add), plus, false},
     {"sub", FLOAT_OP2(sub), FLOAT_OP2(sub), minus, false},
     {"mul", FLOAT_OP2(mul), FLOAT_OP2(mul), times, false},
-    {"div", nullptr, FLOAT_OP2(div), quotient, false},
+    {"div", FLOAT_OP2(div), FLOAT_OP2(div), quotient, false},
+    {"plusOperator", [](auto x, auto y) { return x + y; }, [](auto x, auto y) { return x + y; }, plus, false},
+    {"minusOperator", [](auto x, auto y) { return x - y; }, [](auto x, auto y) { return x - y; }, minus, false},
+    {"timesOperator", [](auto x, auto y) { return x * y; }, [](auto x, auto y) { return x * y; }, times, false},
+    {"divideOperator", [](auto x, auto y) { return x / y; }, [](auto x, auto y) { return x / y; }, quotient, false},
     {"min", nullptr, FLOAT_OP2(min), minimum, true},
     {"max", nullptr, FLOAT_OP2(max), maximum, true},
 };
@@ -129,45 +133,56 @@ TEST(FloatOps, ReciprocalApproxStaysWithinItsErrorBound) {
     }
 }
 
+// The bit operations (named and as operators) on the float patterns of both
+// widths, NaN patterns included.
+template <class V, int kLanes>
+void checkBitOperations(uint32_t seed) {
+    LaneRandom random(seed);
+    const auto vector = [](const Lanes& l) {
+        if constexpr (kLanes == 4) return float4(l);
+        else return float8(l);
+    };
+    for (int n = 0; n < 500; ++n) {
+        Lanes a, b;
+        for (int i = 0; i < kLanes; ++i) a.set<uint32_t>(i, random.bits()), b.set<uint32_t>(i, random.bits());
+        const V x = vector(a), y = vector(b);
+        const Lanes results[7] = {lanesOf(simd::bitAnd(x, y)), lanesOf(simd::bitOr(x, y)), lanesOf(simd::bitXor(x, y)),
+                                 lanesOf(simd::bitAndNot(x, y)), lanesOf(x & y), lanesOf(x | y), lanesOf(x ^ y)};
+        for (int i = 0; i < kLanes; ++i) {
+            const uint32_t p = a.get<uint32_t>(i), q = b.get<uint32_t>(i);
+            const uint32_t want[] = {p & q, p | q, p ^ q, ~p & q, p & q, p | q, p ^ q};
+            for (int k = 0; k < 7; ++k)
+                ASSERT_EQ(results[k].get<uint32_t>(i), want[k]) << "operation " << k << " of " << kLanes << " lanes";
+        }
+    }
+}
+
 TEST(FloatOps, BitOperationsActOnThePatterns) {
-    LaneRandom random(14);
-    for (int n = 0; n < 500; ++n) {
-        Lanes a, b;
-        for (int i = 0; i < 4; ++i) a.set<uint32_t>(i, random.bits()), b.set<uint32_t>(i, random.bits());
-        const Lanes andLanes = lanesOf(simd::bitAnd(float4(a), float4(b)));
-        const Lanes orLanes = lanesOf(simd::bitOr(float4(a), float4(b)));
-        const Lanes xorLanes = lanesOf(simd::bitXor(float4(a), float4(b)));
-        for (int i = 0; i < 4; ++i) {
-            const uint32_t x = a.get<uint32_t>(i), y = b.get<uint32_t>(i);
-            ASSERT_EQ(andLanes.get<uint32_t>(i), x & y);
-            ASSERT_EQ(orLanes.get<uint32_t>(i), x | y);
-            ASSERT_EQ(xorLanes.get<uint32_t>(i), x ^ y);
-        }
+    checkBitOperations<Float4, 4>(14);
+    checkBitOperations<Float8, 8>(16);
+}
+
+// A float operand of an operator is broadcast: v op s equals v op broadcast(s).
+TEST(FloatOps, ScalarOperandsAreBroadcast) {
+    LaneRandom random(17);
+    for (int n = 0; n < 200; ++n) {
+        const Lanes a = random.lanes<float>();
+        const float s = random.lanes<float>().get<float>(0);
+        const Float8 v = float8(a), w = simd::broadcast<Float8>(s);
+        EXPECT_EQ(lanesOf(v * s), lanesOf(v * w));
+        EXPECT_EQ(lanesOf(s * v), lanesOf(w * v));
+        EXPECT_EQ(lanesOf(v + s), lanesOf(v + w));
+        EXPECT_EQ(lanesOf(s - v), lanesOf(w - v));
+        EXPECT_EQ(lanesOf(v / s), lanesOf(v / w));
+        const Float4 u = float4(a);
+        EXPECT_EQ(lanesOf(u - s), lanesOf(u - simd::broadcast<Float4>(s)));
+        Float8 acc = v;
+        acc += w;
+        acc *= w;
+        EXPECT_EQ(lanesOf(acc), lanesOf((v + w) * w));
     }
 }
 
-TEST(FloatOps, Float8BitOperationsActOnThePatterns) {
-    LaneRandom random(16);
-    for (int n = 0; n < 500; ++n) {
-        Lanes a, b;
-        for (int i = 0; i < 8; ++i) a.set<uint32_t>(i, random.bits()), b.set<uint32_t>(i, random.bits());
-        const Lanes andLanes = lanesOf(simd::bitAnd(float8(a), float8(b)));
-        const Lanes orLanes = lanesOf(simd::bitOr(float8(a), float8(b)));
-        const Lanes xorLanes = lanesOf(simd::bitXor(float8(a), float8(b)));
-        const Lanes andNotLanes = lanesOf(simd::bitAndNot(float8(a), float8(b)));
-        for (int i = 0; i < 8; ++i) {
-            const uint32_t x = a.get<uint32_t>(i), y = b.get<uint32_t>(i);
-            ASSERT_EQ(andLanes.get<uint32_t>(i), x & y);
-            ASSERT_EQ(orLanes.get<uint32_t>(i), x | y);
-            ASSERT_EQ(xorLanes.get<uint32_t>(i), x ^ y);
-            ASSERT_EQ(andNotLanes.get<uint32_t>(i), ~x & y) << "the first operand is inverted";
-        }
-    }
-}
-
-// Every pair of special values (signed zeros, infinities, NaNs, subnormals,
-// neighbours) and random lanes: all ones exactly where the language's
-// ordered compare holds, all zeros elsewhere.
 TEST(FloatOps, ComparesAreOrderedAndGiveWholeLaneMasks) {
     const float inf = std::numeric_limits<float>::infinity();
     const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, kNaN, floatFromBits(0xffc00001u),

@@ -70,7 +70,10 @@ const IntBinaryCase kPackUnpack[] = {
      interleave<int32_t, 0>, {}},
     {"unpackHi32", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(unpackHi32), LAYER_OP2(unpackHi32),
      interleave<int32_t, 2>, {}},
+    {"unpackLo8", 1, 1, drawLanes<int8_t>, drawLanes<int8_t>, LAYER_OP2(unpackLo8), nullptr, interleave<int8_t, 0>, {}},
     {"unpackHi8", 1, 1, drawLanes<int8_t>, drawLanes<int8_t>, LAYER_OP2(unpackHi8), nullptr, interleave<int8_t, 8>, {}},
+    {"unpackLo64", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(unpackLo64), nullptr,
+     interleave<int64_t, 0>, {}},
     {"unpackHi64", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(unpackHi64), nullptr,
      interleave<int64_t, 1>, {}},
     {"shuffleBytes", 1, 1, drawLanes<int8_t>, drawShuffleIndex, LAYER_OP2(shuffleBytes), LAYER_OP2(shuffleBytes),
@@ -148,6 +151,24 @@ TEST(IntLaneMoves, InsertAndExtractLane32TouchOnlyTheirLane) {
         checkLane32<3>(a, x);
         if (HasFatalFailure()) return;
     }
+}
+
+// blend16<Mask>: lane i from b where bit i of the mask is set.
+template <int Mask>
+void checkBlend16(const Lanes& a, const Lanes& b) {
+    Lanes want;
+    for (int i = 0; i < 8; ++i) want.set<uint16_t>(i, ((Mask >> i) & 1 ? b : a).get<uint16_t>(i));
+    EXPECT_TRUE(lanesOf(simd::blend16<Mask>(int128(a), int128(b))).lowHalfEquals(want)) << "mask " << Mask;
+}
+
+TEST(IntLaneMoves, Blend16TakesTheMaskedLanesFromTheSecondOperand) {
+    LaneRandom random(0x5eed16);
+    const Lanes a = random.lanes<uint16_t>(), b = random.lanes<uint16_t>();
+    checkBlend16<0x00>(a, b);
+    checkBlend16<0xff>(a, b);
+    checkBlend16<0x0c>(a, b);
+    checkBlend16<0xc3>(a, b);
+    checkBlend16<0xa5>(a, b);
 }
 
 }  // namespace

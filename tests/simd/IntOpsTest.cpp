@@ -102,6 +102,7 @@ int64_t bitsXor(int64_t x, int64_t y) { return x ^ y; }
 int64_t greater(int64_t x, int64_t y) { return x > y ? -1 : 0; }
 int64_t less(int64_t x, int64_t y) { return x < y ? -1 : 0; }
 int64_t negateWhere(int64_t a, int64_t b) { return b < 0 ? -a : b == 0 ? 0 : a; }
+int64_t meanRoundedUp(int64_t x, int64_t y) { return (x + y + 1) >> 1; }
 
 const IntBinaryCase kAddSub[] = {
     {"add16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, LAYER_OP2(add16), LAYER_OP2(add16),
@@ -150,6 +151,14 @@ const IntBinaryCase kMinMaxAbsSign[] = {
     {"sign32", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(sign32), nullptr,
      lanewise<int32_t, negateWhere>,
      {{5, 0, 0}, {INT32_MIN, -1, INT32_MIN}, {5, INT32_MIN, -5}, {-5, 9, -5}}},
+    {"minU8", 1, 1, drawLanes<uint8_t>, drawLanes<uint8_t>, LAYER_OP2(minU8), nullptr, lanewise<uint8_t, smaller>,
+     {{0xff, 1, 1}, {0x80, 0x7f, 0x7f}, {-1, 0, 0}}},
+    {"minU16", 2, 2, drawLanes<uint16_t>, drawLanes<uint16_t>, LAYER_OP2(minU16), nullptr,
+     lanewise<uint16_t, smaller>,
+     {{0xffff, 1, 1}, {0x8000, 0x7fff, 0x7fff}, {-1, 4095, 4095}}},
+    {"averageU16", 2, 2, drawLanes<uint16_t>, drawLanes<uint16_t>, LAYER_OP2(averageU16), nullptr,
+     lanewise<uint16_t, meanRoundedUp>,
+     {{0xffff, 0xffff, 0xffff}, {0, 1, 1}, {2, 5, 4}, {0xfffe, 0xffff, 0xffff}}},
 };
 INSTANTIATE_TEST_SUITE_P(MinMaxAbsSign, IntBinaryOp, ::testing::ValuesIn(kMinMaxAbsSign), caseName);
 
@@ -157,7 +166,7 @@ const IntBinaryCase kMultiply[] = {
     {"mulLow16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, LAYER_OP2(mulLow16), LAYER_OP2(mulLow16),
      lanewise<int16_t, product>,
      {{256, 256, 0}, {-1, -1, 1}, {-32768, -32768, 0}, {181, 181, 32761}}},
-    {"mulLow32", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, nullptr, LAYER_OP2(mulLow32),
+    {"mulLow32", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(mulLow32), LAYER_OP2(mulLow32),
      lanewise<int32_t, product>,
      {{65536, 65536, 0}, {-1, -1, 1}, {INT32_MIN, -1, INT32_MIN}, {65535, 65535, -131071}}},
     {"mulHigh16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, nullptr, LAYER_OP2(mulHigh16),
@@ -179,6 +188,12 @@ const IntBinaryCase kBitsAndCompare[] = {
     {"bitXor", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(bitXor), LAYER_OP2(bitXor),
      lanewise<int32_t, bitsXor>,
      {{0x0ff0, 0x00ff, 0x0f0f}}},
+    {"andOperator", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, [](auto x, auto y) { return x & y; },
+     [](auto x, auto y) { return x & y; }, lanewise<int32_t, bitsAnd>, {{0x0ff0, 0x00ff, 0x00f0}}},
+    {"orOperator", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, [](auto x, auto y) { return x | y; },
+     [](auto x, auto y) { return x | y; }, lanewise<int32_t, bitsOr>, {{0x0ff0, 0x00ff, 0x0fff}}},
+    {"xorOperator", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, [](auto x, auto y) { return x ^ y; },
+     [](auto x, auto y) { return x ^ y; }, lanewise<int32_t, bitsXor>, {{0x0ff0, 0x00ff, 0x0f0f}}},
     {"cmpGt8", 1, 1, drawLanes<int8_t>, drawLanes<int8_t>, LAYER_OP2(cmpGt8), nullptr,
      lanewise<int8_t, greater>,
      {{127, -128, -1}, {-128, 127, 0}, {3, 3, 0}}},

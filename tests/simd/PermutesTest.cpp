@@ -72,6 +72,25 @@ TEST(Permutes, PermuteHalvesDocumentedSelectors) {
     expect(lanesOf(simd::permuteHalves(float8(a), float8(b), 0x44)), {0, 1, 2, 3, 0, 1, 2, 3}, 0x44);  // bits 2, 6 ignored
 }
 
+// The compile-time form gives the run-time form's lanes.
+template <int S>
+void checkConstantPermuteHalves(const Lanes& a, const Lanes& b) {
+    EXPECT_EQ(lanesOf(simd::permuteHalves<S>(float8(a), float8(b))), permuteHalvesReference(a, b, S)) << S;
+}
+
+TEST(Permutes, PermuteHalvesWithAConstantSelector) {
+    LaneRandom random(33);
+    const Lanes a = distinctLanes(random), b = distinctLanes(random);
+    checkConstantPermuteHalves<0x20>(a, b);
+    checkConstantPermuteHalves<0x31>(a, b);
+    checkConstantPermuteHalves<0x21>(a, b);
+    checkConstantPermuteHalves<0x03>(a, b);
+    checkConstantPermuteHalves<0x08>(a, b);
+    checkConstantPermuteHalves<0x80>(a, b);
+    checkConstantPermuteHalves<0x88>(a, b);
+    checkConstantPermuteHalves<0xff>(a, b);
+}
+
 TEST(Permutes, Permute64AllSelectors) {
     LaneRandom random(32);
     for (int round = 0; round < 4; ++round) {

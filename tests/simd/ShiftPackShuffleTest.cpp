@@ -1,6 +1,6 @@
-// The arithmetic right shift by a run-time count, the 16-to-8 unsigned
-// saturating pack and the in-half float shuffle against their lane
-// definitions.
+// The shifts (by a run-time count and by constant counts), the 16-to-8
+// unsigned saturating pack, the in-half float shuffle and allZero against
+// their lane definitions.
 #include <gtest/gtest.h>
 
 #include "tests/simd/VectorTestSupport.h"
@@ -73,6 +73,61 @@ TEST(ShuffleInHalves, PicksTwoLanesOfEachOperandInsideEachHalf) {
         checkShuffle<3, 3, 1, 1>(a, b);
         checkShuffle<0, 2, 0, 1>(a, b);
         checkShuffle<2, 2, 3, 3>(a, b);
+    }
+}
+
+// The constant-count shifts on 16- and 32-bit lanes against integer
+// arithmetic: left shifts keep the low bits of x · 2^N, logical right shifts
+// divide the unsigned lane, arithmetic ones floor-divide the signed lane.
+template <int N>
+void checkConstantShifts(const Lanes& a) {
+    Lanes left16, right16, arith16, left32, right32, arith32;
+    for (int i = 0; i < 8; ++i) {
+        const uint16_t u = a.get<uint16_t>(i);
+        left16.set<uint16_t>(i, uint16_t(uint32_t(u) << N));
+        right16.set<uint16_t>(i, uint16_t(u >> N));
+        arith16.set<int16_t>(i, int16_t(shiftReference(a.get<int16_t>(i), N)));
+    }
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t u = a.get<uint32_t>(i);
+        left32.set<uint32_t>(i, uint32_t(uint64_t(u) << N));
+        right32.set<uint32_t>(i, u >> N);
+        arith32.set<int32_t>(i, shiftReference(a.get<int32_t>(i), N));
+    }
+    const Int128 v = int128(a);
+    if constexpr (N < 16) {
+        EXPECT_TRUE(lanesOf(simd::shiftLeft16<N>(v)).lowHalfEquals(left16)) << "shiftLeft16 " << N;
+        EXPECT_TRUE(lanesOf(simd::shiftRight16<N>(v)).lowHalfEquals(right16)) << "shiftRight16 " << N;
+        EXPECT_TRUE(lanesOf(simd::shiftRightArith16<N>(v)).lowHalfEquals(arith16)) << "shiftRightArith16 " << N;
+    }
+    EXPECT_TRUE(lanesOf(simd::shiftLeft32<N>(v)).lowHalfEquals(left32)) << "shiftLeft32 " << N;
+    EXPECT_TRUE(lanesOf(simd::shiftRight32<N>(v)).lowHalfEquals(right32)) << "shiftRight32 " << N;
+    EXPECT_TRUE(lanesOf(simd::shiftRightArith32<N>(v)).lowHalfEquals(arith32)) << "shiftRightArith32 " << N;
+}
+
+TEST(ConstantShifts, MatchIntegerArithmeticAtEveryCount) {
+    LaneRandom random(0x5eed03);
+    for (int round = 0; round < 200; ++round) {
+        Lanes a = random.lanes<int32_t>();
+        if (round == 0) {
+            for (int i = 0; i < 8; ++i) a.set<int16_t>(i, int16_t(i % 2 ? -1 : -32768));
+        }
+        checkConstantShifts<0>(a);
+        checkConstantShifts<1>(a);
+        checkConstantShifts<4>(a);
+        checkConstantShifts<8>(a);
+        checkConstantShifts<15>(a);
+        checkConstantShifts<16>(a);
+        checkConstantShifts<31>(a);
+    }
+}
+
+TEST(AllZero, IsTrueOnlyWithoutAnySetBit) {
+    EXPECT_TRUE(simd::allZero(simd::zero()));
+    for (int bit = 0; bit < 128; ++bit) {
+        Lanes a;
+        a.bytes[bit / 8] = uint8_t(1u << (bit % 8));
+        EXPECT_FALSE(simd::allZero(int128(a))) << "bit " << bit;
     }
 }
 

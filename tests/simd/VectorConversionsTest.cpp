@@ -74,6 +74,7 @@ TEST(VectorConversions, ToIntTruncRoundsTowardsZero) {
         const Lanes got4 = lanesOf(simd::toIntTrunc(simd::broadcast<Float4>(c.x)));
         for (int i = 0; i < 8; ++i) EXPECT_EQ(got8.get<int32_t>(i), c.expected) << c.x << " lane " << i;
         for (int i = 0; i < 4; ++i) EXPECT_EQ(got4.get<int32_t>(i), c.expected) << c.x << " Float4 lane " << i;
+        EXPECT_EQ(simd::truncateToInt32(c.x), c.expected) << c.x << " scalar";
     }
     LaneRandom random(22);
     for (int n = 0; n < kRandomVectors; ++n) {
@@ -83,6 +84,7 @@ TEST(VectorConversions, ToIntTruncRoundsTowardsZero) {
         for (int i = 0; i < 8; ++i) {
             const int32_t want = roundTowardsZero(a.get<float>(i));
             ASSERT_EQ(got8.get<int32_t>(i), want) << a.get<float>(i);
+            ASSERT_EQ(simd::truncateToInt32(a.get<float>(i)), want) << a.get<float>(i) << " scalar";
             if (i < 4) {
                 ASSERT_EQ(got4.get<int32_t>(i), want) << a.get<float>(i);
             }

@@ -64,6 +64,7 @@ TEST(VectorMemory, PartialStoresWriteOnlyTheirBytes) {
         {"storeLow32", 4, [](void* p, Int128 x) { simd::storeLow32(p, x); }},
         {"storeLow64", 8, [](void* p, Int128 x) { simd::storeLow64(p, x); }},
         {"storeFirst", 4, [](void* p, Int128 x) { simd::storeFirst(static_cast<float*>(p), simd::bitCast<Float4>(x)); }},
+        {"storeHigh64", 8, [](void* p, Int128 x) { simd::storeHigh64(p, simd::unpackLo64(x, x)); }},
     };
     for (const auto& s : stores) {
         for (size_t offset = 0; offset < 8; ++offset) {
@@ -74,6 +75,21 @@ TEST(VectorMemory, PartialStoresWriteOnlyTheirBytes) {
         GuardedBuffer end(s.bytes);  // a wider write would fault on the guard page
         s.write(end.data(), v);
         EXPECT_EQ(std::memcmp(end.data(), lanes.bytes, s.bytes), 0) << s.name;
+    }
+}
+
+// loadLow64 and loadLow32 read exactly their 8 or 4 bytes (the source ends
+// on a guard page) and clear the rest of the vector.
+TEST(VectorMemory, LowLoadsReadOnlyTheirBytesAndClearTheRest) {
+    uint8_t bytes[8];
+    fillCounting(bytes, 8, 0x40);
+    for (const size_t width : {size_t(4), size_t(8)}) {
+        GuardedBuffer end(width);
+        std::memcpy(end.data(), bytes, width);
+        const Lanes got = lanesOf(width == 8 ? simd::loadLow64(end.data()) : simd::loadLow32(end.data()));
+        Lanes want;
+        std::memcpy(want.bytes, bytes, width);
+        EXPECT_TRUE(got.lowHalfEquals(want)) << width << " bytes";
     }
 }
 
@@ -123,6 +139,10 @@ TEST(VectorHalves, ExtractCombineAndStoreKeepTheirArgumentOrder) {
     const Float4 low = simd::broadcast<Float4>(1.0f), high = simd::broadcast<Float4>(2.0f);
     const Lanes combined = lanesOf(simd::combineHalves(high, low));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(combined.get<float>(i), i < 4 ? 1.0f : 2.0f) << i;
+    // The same for Int256, and lowHalf / highHalf taking it apart again.
+    const Int256 joined = simd::combineHalves(simd::highHalf(v), simd::lowHalf(v));
+    EXPECT_EQ(lanesOf(joined), lanes);
+    EXPECT_EQ(std::memcmp(lanesOf(simd::highHalf(v)).bytes, lanes.bytes + 16, 16), 0);
 
     // storeHalves(high address, low address, v): the low half goes to the
     // second address. Each destination lies against a guard page.
@@ -146,6 +166,14 @@ TEST(VectorHalves, ExtractCombineAndStoreKeepTheirArgumentOrder) {
 
 TEST(VectorSet, ScalarsLandInTheirLanes) {
     EXPECT_EQ(lanesOf(simd::zero()), Lanes{});
+    EXPECT_EQ(lanesOf(simd::zero<Int256>()), Lanes{});
+    EXPECT_EQ(lanesOf(simd::zero<Float4>()), Lanes{});
+    EXPECT_EQ(lanesOf(simd::zero<Float8>()), Lanes{});
+    const Lanes low32 = lanesOf(simd::setLow32(-2));
+    EXPECT_EQ(low32.get<int32_t>(0), -2);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(low32.get<int32_t>(i), 0);
+    const Lanes b32x4 = lanesOf(simd::broadcast32<Int128>(INT32_MIN));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b32x4.get<int32_t>(i), INT32_MIN);
 
     const Lanes b8 = lanesOf(simd::broadcast8(-7));
     for (int i = 0; i < 16; ++i) EXPECT_EQ(b8.get<int8_t>(i), -7);
