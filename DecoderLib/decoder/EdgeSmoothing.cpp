@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "simd/VectorLayer.h"
+#include "common/Rows.h"
 
 namespace vantorix::decoder {
 
@@ -147,7 +148,7 @@ inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
     using namespace simd;
     static_assert(count >= 1 && count <= 8, "at most eight rows, one per lane");
     Int128 r[8];
-    for (int i = 0; i < 8; ++i) r[i] = i < count ? loadLow64(row0 + size_t(i) * stride + x0 - 2) : zero();
+    for (int i = 0; i < 8; ++i) r[i] = i < count ? loadLow64(common::rowAddress(row0, i, stride) + x0 - 2) : zero();
     // Transpose: lane i of a, b, c0, d is row i.
     const Int128 t0 = unpackLo16(r[0], r[1]);
     const Int128 t1 = unpackLo16(r[2], r[3]);
@@ -168,11 +169,11 @@ inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
     const Int128 high = unpackHi16(newB, newC);  // rows 4-7
     uint16_t* const at = row0 + x0 - 1;
     storeLanes<count < 4 ? count : 4>(low, [&](int i, int32_t value) {
-        std::memcpy(at + size_t(i) * stride, &value, sizeof value);
+        std::memcpy(common::rowAddress(at, i, stride), &value, sizeof value);
     });
     if constexpr (count > 4) {
         storeLanes<count - 4>(high, [&](int i, int32_t value) {
-            std::memcpy(at + size_t(i + 4) * stride, &value, sizeof value);
+            std::memcpy(common::rowAddress(at, i + 4, stride), &value, sizeof value);
         });
     }
 }
@@ -188,7 +189,7 @@ inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, Int128 side, 
     using namespace simd;
     static_assert(count == 2 || count == 4, "rows come in groups of 4 or 2");
     Int128 r[4];
-    for (int i = 0; i < 4; ++i) r[i] = i < count ? loadLow64(row0 + size_t(i) * stride + x0 - 2) : zero();
+    for (int i = 0; i < 4; ++i) r[i] = i < count ? loadLow64(common::rowAddress(row0, i, stride) + x0 - 2) : zero();
     // Transpose: lane i of a, b, c0, d is row i.
     const Int128 t0 = unpackLo16(r[0], r[1]);
     const Int128 t1 = unpackLo16(r[2], r[3]);
@@ -209,7 +210,7 @@ inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, Int128 side, 
     // Each row's two new samples as one 32-bit value: b' low, c0' high.
     const Int128 pairs = (shiftRight32<4>(newB) & broadcast32<Int128>(0xffff)) | shiftLeft32<16>(shiftRight32<4>(newC));
     uint16_t* const at = row0 + x0 - 1;
-    storeLanes<count>(pairs, [&](int i, int32_t value) { std::memcpy(at + size_t(i) * stride, &value, sizeof value); });
+    storeLanes<count>(pairs, [&](int i, int32_t value) { std::memcpy(common::rowAddress(at, i, stride), &value, sizeof value); });
 }
 
 template <EdgeBlockShape shape, EdgeWeightSource source>
@@ -242,10 +243,10 @@ struct EdgeSmoother {
     // the top-edge codes of the macroblocks of row j.
     void rowBoundary(size_t j) const {
         const size_t r = j * blockHeight;
-        uint16_t* const rowA = plane + (r - 2) * stride;
-        uint16_t* const rowB = plane + (r - 1) * stride;
-        uint16_t* const rowC = plane + r * stride;
-        uint16_t* const rowD = plane + (r + 1) * stride;
+        uint16_t* const rowA = common::rowAddress(plane, int64_t(r) - 2, stride);
+        uint16_t* const rowB = common::rowAddress(plane, int64_t(r) - 1, stride);
+        uint16_t* const rowC = common::rowAddress(plane, r, stride);
+        uint16_t* const rowD = common::rowAddress(plane, r + 1, stride);
         Int128 weightLanes = simd::broadcast16<Int128>(int16_t(pairs.pair[0]));
         for (size_t m = 0; m < columns; ++m) {
             if constexpr (coded) {
@@ -281,7 +282,7 @@ struct EdgeSmoother {
     // the whole row before the next, so that the rows in flight stay few
     // (plane rows are often a power of two apart).
     void columnBoundaries(size_t j) const {
-        uint16_t* const rows0 = plane + j * blockHeight * stride;
+        uint16_t* const rows0 = common::rowAddress(plane, j * blockHeight, stride);
         if constexpr (!coded) {
             // The fixed weights: eight rows at a time in 16-bit lanes.
             fixedRowGroup<0>(rows0);
@@ -296,7 +297,7 @@ struct EdgeSmoother {
     template <int firstRow>
     void fixedRowGroup(uint16_t* rows0) const {
         constexpr int count = blockHeight - firstRow < 8 ? blockHeight - firstRow : 8;
-        uint16_t* const group = rows0 + size_t(firstRow) * stride;
+        uint16_t* const group = common::rowAddress(rows0, firstRow, stride);
         for (size_t m = 0; m + 1 < columns; ++m) {
             filterColumnFixed<count>(group, stride, m * macroblockWidth + blockWidth);
             filterColumnFixed<count>(group, stride, (m + 1) * macroblockWidth);
@@ -312,7 +313,7 @@ struct EdgeSmoother {
         constexpr int middle = blockHeight / 2;
         constexpr int lowerLanes = (firstRow + 0 >= middle ? 0x03 : 0) | (firstRow + 1 >= middle ? 0x0c : 0) |
                                    (firstRow + 2 >= middle ? 0x30 : 0) | (firstRow + 3 >= middle ? 0xc0 : 0);
-        uint16_t* const group = rows0 + size_t(firstRow) * stride;
+        uint16_t* const group = common::rowAddress(rows0, firstRow, stride);
         Int128 side[2] = {}, centre[2] = {};  // [between, right]
         for (size_t m = 0; m + 1 < columns; ++m) {
             if constexpr (coded) {

@@ -23,6 +23,7 @@
 
 #include "decoder/SampleRounding.h"
 #include "decoder/TransformLanes.h"
+#include "common/Rows.h"
 
 namespace vantorix::decoder::transform_detail {
 
@@ -136,11 +137,8 @@ VANTORIX_INLINE void transform2d(Sample* out, int32_t strideBytes, const int16_t
         for (int r = 0; r < height; ++r) samples[r][xg] = o[r];
     }
 
-    auto* base = reinterpret_cast<uint8_t*>(out);
 #pragma GCC unroll 16
-    for (int r = 0; r < height; ++r) {
-        storeRow<width>(reinterpret_cast<Sample*>(base + intptr_t(r) * strideBytes), samples[r]);
-    }
+    for (int r = 0; r < height; ++r) storeRow<width>(common::rowAddressBytes(out, r, strideBytes), samples[r]);
 }
 
 }  // namespace vantorix::decoder::transform_detail

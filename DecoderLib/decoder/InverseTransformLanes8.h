@@ -38,6 +38,7 @@
 #include "decoder/TransformLanes.h"
 #include "decoder/TransformScaleTable.h"
 #include "common/Attributes.h"
+#include "common/Rows.h"
 
 namespace vantorix::decoder {
 
@@ -70,11 +71,6 @@ VANTORIX_INLINE simd::Int128 round8(Float8 x) {
     } else {
         return roundChroma8(x);
     }
-}
-
-template <class Sample>
-VANTORIX_INLINE Sample* rowAt(Sample* out, int32_t strideBytes, int r) {
-    return reinterpret_cast<Sample*>(reinterpret_cast<uint8_t*>(out) + intptr_t(r) * strideBytes);
 }
 
 // The vertical pass over y[0 .. H - 1] (each times columnScale[v] when
@@ -112,7 +108,7 @@ VANTORIX_INLINE void transformEightHigh(Sample* out, int32_t strideBytes, const 
     Float8 rows[8];
     columnPass<Column, 8, Scale>(w, columnScale, rows);
 #pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) simd::store(rowAt(out, strideBytes, r), round8<Sample>(rows[r]));
+    for (int r = 0; r < 8; ++r) simd::store(common::rowAddressBytes(out, r, strideBytes), round8<Sample>(rows[r]));
 }
 
 // Two 8-wide blocks with 4 vertical frequencies each (8x4), sharing their
@@ -133,8 +129,8 @@ VANTORIX_INLINE void transformFourHighPair(int16_t* outA, int16_t* outB, int32_t
     columnPass<Column, 4, Scale>(w + 4, columnScale, rowsB);
 #pragma GCC unroll 4
     for (int r = 0; r < 4; ++r) {
-        simd::store(rowAt(outA, strideBytes, r), roundChroma8(rowsA[r]));
-        simd::store(rowAt(outB, strideBytes, r), roundChroma8(rowsB[r]));
+        simd::store(common::rowAddressBytes(outA, r, strideBytes), roundChroma8(rowsA[r]));
+        simd::store(common::rowAddressBytes(outB, r, strideBytes), roundChroma8(rowsB[r]));
     }
 }
 
@@ -217,7 +213,7 @@ inline void inverseTransformPair12x12Lanes8(uint16_t* out, int32_t strideBytes, 
     columnPass<Butterfly12, 12, Scale>(c, vScale, rowsC);
 #pragma GCC unroll 12
     for (int y = 0; y < 12; ++y) {
-        uint16_t* row = rowAt(out, strideBytes, y);
+        uint16_t* row = common::rowAddressBytes(out, y, strideBytes);
         const simd::Int128 tail = roundLuma8(rowsC[y]);
         simd::store(row, roundLuma8(rowsA[y]));
         simd::storeLow64(row + 8, tail);
@@ -297,8 +293,8 @@ VANTORIX_INLINE void transformPair12x6(int16_t* c1Out, int16_t* c2Out, int32_t s
     columnPass<Butterfly6, 6, Scale>(f, vScale, rowsF);
 #pragma GCC unroll 6
     for (int y = 0; y < 6; ++y) {
-        int16_t* rowC1 = rowAt(c1Out, strideBytes, y);
-        int16_t* rowC2 = rowAt(c2Out, strideBytes, y);
+        int16_t* rowC1 = common::rowAddressBytes(c1Out, y, strideBytes);
+        int16_t* rowC2 = common::rowAddressBytes(c2Out, y, strideBytes);
         const simd::Int128 tail = roundChroma8(rowsF[y]);
         simd::store(rowC1, roundChroma8(rowsD[y]));
         simd::storeLow64(rowC1 + 8, tail);

@@ -14,6 +14,7 @@
 #include "decoder/NoiseFill.h"
 #include "decoder/RefusingKernel.h"
 #include "common/Attributes.h"
+#include "common/Rows.h"
 
 namespace vantorix::decoder {
 
@@ -241,8 +242,8 @@ VANTORIX_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma0, int
     uint16_t* yBlock = nullptr;
     size_t cOffset = 0;
     if constexpr (Pixels) {
-        yBlock = job.yPlane + j * M::lumaRows * job.yStride + m * 2 * M::lumaWidth;
-        cOffset = j * M::chromaRows * job.cStride + m * M::chromaWidth;
+        yBlock = common::rowAddress(job.yPlane, j * M::lumaRows, job.yStride) + m * 2 * M::lumaWidth;
+        cOffset = size_t(common::planeIndex(j * M::chromaRows, job.cStride, m * M::chromaWidth));
     }
     const int32_t yStrideBytes = int32_t(2 * job.yStride);
     const int32_t cStrideBytes = int32_t(2 * job.cStride);

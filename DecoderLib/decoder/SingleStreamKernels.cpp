@@ -42,6 +42,7 @@
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "decoder/SingleStreamReader.h"
 #include "common/Attributes.h"
+#include "common/Rows.h"
 
 namespace vantorix::decoder {
 
@@ -202,9 +203,10 @@ bool decodeSingleStream(DecodeJob* job, const DecodeConstants* constants, const 
             // The four blocks; after a failing block the rest of the
             // macroblock is not read.
             bool failed = false;
-            const size_t lumaOffset = size_t{j} * kDims.lumaRows * view.yStride + size_t{m} * kDims.lumaColumns;
-            const size_t chromaOffset =
-                size_t{j} * kDims.chromaRows * view.cStride + size_t{m} * kDims.chromaColumns;
+            const size_t lumaOffset =
+                size_t(common::planeIndex(int64_t{j} * kDims.lumaRows, view.yStride, int64_t{m} * kDims.lumaColumns));
+            const size_t chromaOffset = size_t(
+                common::planeIndex(int64_t{j} * kDims.chromaRows, view.cStride, int64_t{m} * kDims.chromaColumns));
             const int32_t r0 = decodeLuma<kEighth>(luma0, lumaDequant, reader, lumaChain, failed);
             if constexpr (kPixels) lumaToSamples<Scale>(view.yPlane + lumaOffset, yStrideBytes, luma0);
             lumaChain = decodeLuma<kEighth>(luma1, lumaDequant, reader, r0, failed);

@@ -13,6 +13,7 @@
 #include "common/Attributes.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/Vantorix.h"
+#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 
@@ -92,7 +93,7 @@ public:
     // in 64 bits.
     VANTORIX_INLINE uint8_t* row(uint32_t r) const {
         const int32_t m = static_cast<int32_t>((flags_ & BottomUpRows) ? height_ - 1 - r : r);
-        return dst_ + int64_t(m) * int64_t(pitch_);
+        return common::rowAddress(dst_, m, pitch_);
     }
 
 private:

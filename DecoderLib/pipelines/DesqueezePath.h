@@ -60,15 +60,10 @@ void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Fi
 
 }  // namespace detail
 
-// Groups k = 0, 1, … of den source rows from sourceRect.y + bandStart + k·den
-// while below sourceRect.y + bandStart + bandRows; group k writes output rows
-// bandStart / den · num + k·num + i, i < num, those below H only. All three
-// planes are read at Y's resolution and pitch (stride), rows clamped into the
-// rectangle. The float families apply the knee curve in the resampler when
-// chromaLayout is FullResolution and KneeCurveOnPlanes is set (other layouts:
-// planes rebuilt by the family's band function, which applied it already);
-// Guided never does. The calls it refuses (writing and reading nothing) are
-// listed at OutputPipeline.
+// The de-squeeze path of OutputPipeline (rows, reads and refusals stated
+// there): the limits checked first, then the curve resamplers chosen once for
+// the float families with full-resolution chroma and KneeCurveOnPlanes
+// (other layouts come from a band function that bent the planes already).
 template <PipelineFamily Family, int Slot, class Finisher>
 void desqueezeBand(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const SourceRect& rect = *args.sourceRect;

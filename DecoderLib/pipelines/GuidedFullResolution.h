@@ -10,6 +10,7 @@
 #include "pipelines/BandFrame.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 
@@ -22,7 +23,7 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
     const simd::Int256 floor = reconstruction::broadcastTruncated16(state.lumaFloor);
     const CellPhase phase = state.cellPhase;
     constexpr uint32_t d = PerCell ? 2 : 1;
-    const size_t chromaPitch = args.stride / d;
+    const int64_t chromaPitch = args.stride / d;
     const uint32_t advance0 = firstAdvance<32>(rect.width);
     const uint32_t columnEnd = rect.x + rect.width;
     // Source rows of the band's output rows that lie inside the image.
@@ -31,9 +32,9 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
     alignas(32) int16_t c2Chunk[32];
     for (uint32_t s = rect.y + args.bandStart; s < rowEnd; ++s) {
         uint8_t* const outRow = frame.row(s - rect.y);
-        const uint16_t* const yRow = args.yPlane + size_t(s) * args.stride;
-        const int16_t* const c1Row = args.c1Plane + size_t(s / d) * chromaPitch;
-        const int16_t* const c2Row = args.c2Plane + size_t(s / d) * chromaPitch;
+        const uint16_t* const yRow = common::rowAddress(args.yPlane, s, args.stride);
+        const int16_t* const c1Row = common::rowAddress(args.c1Plane, s / d, chromaPitch);
+        const int16_t* const c2Row = common::rowAddress(args.c2Plane, s / d, chromaPitch);
         uint32_t advance = advance0;
         for (uint32_t x = rect.x; x < columnEnd; x += advance, advance = 32) {
             uint8_t* const out = outRow + size_t(x - rect.x) * BytesPerPixel;
@@ -55,12 +56,9 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
 
 }  // namespace detail
 
-// Converts source rows sourceRect.y + bandStart + i, 0 ≤ i < bandRows, into
-// output rows bandStart + i, those below sourceRect.height only. chromaLayout
-// 0: C1 and C2 at Y's geometry; any other value: one C1 and one C2 sample per
-// 2x2 cell, planes of pitch stride / 2, rebuilt with cellPhase and the 16-bit
-// form of lumaFloor. No knee curve is applied in the plane domain. The calls
-// it refuses (writing and reading nothing) are listed at OutputPipeline.
+// The Guided full-resolution path of OutputPipeline (rows, reads and
+// refusals stated there): the limits checked first, then one walk per chroma
+// layout.
 template <int Slot, class Finisher>
 void guidedFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;

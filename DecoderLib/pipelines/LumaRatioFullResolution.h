@@ -15,15 +15,11 @@
 #include "colour/PlaneBlockLoader.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 
 namespace detail {
-
-// Sample index (originY + r) · stride + originX + c as a signed 32-bit value.
-VANTORIX_INLINE ptrdiff_t lumaIndex(int32_t row, int32_t stride, int32_t column) {
-    return ptrdiff_t(int32_t(uint32_t(row) * uint32_t(stride) + uint32_t(column)));
-}
 
 template <uint32_t BytesPerPixel, bool PerCell, bool Curve, class Finisher>
 void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
@@ -73,7 +69,7 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
                                                 chromaPitch, black16, floor16);
                 spreadCellBlock(block, upper, lower);
             } else {
-                const ptrdiff_t i = lumaIndex(yRow, stride, luma.originX + c);
+                const int64_t i = common::planeIndex(yRow, stride, luma.originX + c);
                 // A lower row below the image is neither read nor written.
                 if constexpr (Curve) {
                     colour::loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i,
@@ -106,15 +102,9 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
 
 }  // namespace detail
 
-// Converts the row pairs (r, r + 1), r = bandStart, bandStart + 2, … below
-// bandStart + bandRows, of the output image, the rows below sourceRect.height
-// left out: output pixel (c, r) from Y sample (lumaGeometry.originX + c,
-// lumaGeometry.originY + r). chromaLayout 0: C1 and C2 at Y's index. Any
-// other value: per-cell planes rebuilt by the luma-ratio reconstruction, C
-// rows chromaGeometry.originY + r / chromaStepY, C columns from
-// chromaGeometry.originX. KneeCurveOnPlanes picks the curve loaders and
-// kernel. The calls it refuses (writing and reading nothing) are listed at
-// OutputPipeline.
+// The LumaRatio full-resolution path of OutputPipeline (rows, reads and
+// refusals stated there): the limits checked first, then one walk per chroma
+// layout and knee setting.
 template <int Slot, class Finisher>
 void lumaRatioFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;

@@ -125,15 +125,8 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
 
 }  // namespace detail
 
-// Converts the band one row behind: steps r = bandStart, bandStart + 2, …
-// below bandStart + bandRows (two more at the image's end), none past
-// sourceRect.height, step r writing output rows r − 1 and r (never −1 or
-// sourceRect.height), output pixel (x, y) being the weighted reconstruction
-// at Y sample (lumaGeometry.originX + x, lumaGeometry.originY + y).
-// chromaLayout is not read: C1 and C2 are always per-cell planes of pitch
-// chromaGeometry.activeWidth + 2 × chromaGeometry.originX. KneeCurveOnPlanes
-// picks the curve kernel. The calls it refuses (writing and reading nothing)
-// are listed at OutputPipeline.
+// The WeightedLumaRatio path of OutputPipeline (rows, reads and refusals
+// stated there): the limits checked first, then one walk per knee setting.
 template <int Slot, class Finisher>
 void weightedFullResolution(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     const ProcessingState& state = *args.state;

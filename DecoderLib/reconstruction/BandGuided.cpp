@@ -6,6 +6,7 @@
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 
@@ -25,8 +26,8 @@ void reconstructBandGuided(uint16_t* /*yOut*/, int16_t* c1Out, int16_t* c2Out, c
     const ChunkRun<32> chunks = chunkRun<32>(pitch);
     const int32_t end = int32_t(firstRow) + rowCount;
     for (int32_t r = firstRow; r < end; ++r) {
-        const ptrdiff_t rowOffset = ptrdiff_t(r) * pitch;
-        const ptrdiff_t chromaOffset = ptrdiff_t(r >> 1) * chromaPitch;
+        const int64_t rowOffset = common::planeIndex(r, pitch);
+        const int64_t chromaOffset = common::planeIndex(r >> 1, chromaPitch);
         for (int32_t k = 0; k < chunks.count; ++k) {
             const int32_t x = chunks.start(k);
             reconstructChromaChunk(c1Out + rowOffset + x, c2Out + rowOffset + x, yPlane + rowOffset + x,

@@ -8,6 +8,7 @@
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -22,10 +23,11 @@ struct LumaRatioParams {
 };
 
 // Curve: the curve kernel, the Y channel (luma form) stored with C1 and C2;
-// otherwise the plain kernel, and Y copied from the input rows.
+// otherwise the plain kernel, and Y copied from the input rows. pitch: the
+// band function's width, the row pitch of every plane (C: pitch / stepX).
 template <bool Curve>
 void lumaRatioBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t* yPlane, const int16_t* c1Plane,
-                   const int16_t* c2Plane, const ProcessingState& state, int32_t width, int32_t firstRow,
+                   const int16_t* c2Plane, const ProcessingState& state, int32_t pitch, int32_t firstRow,
                    int32_t rowCount) {
     LumaRatioParams params;
     if constexpr (Curve) {
@@ -38,35 +40,34 @@ void lumaRatioBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_
     }
     const int32_t stepX = state.chromaStepX;
     const int32_t stepY = state.chromaStepY;
-    const int32_t chromaPitch = width / stepX;
-    const ChunkRun<16> chunks = chunkRun<16>(width);
+    const int32_t chromaPitch = pitch / stepX;
+    const ChunkRun<16> chunks = chunkRun<16>(pitch);
 
     for (int32_t r = firstRow; r < firstRow + rowCount; r += 2) {
         // The planes are addressed from the pair's own rows, so the kernels'
         // 32-bit positions stay small whatever the size of the planes.
-        const uint16_t* y = yPlane + ptrdiff_t(r) * width;
-        const ptrdiff_t chromaOffset = ptrdiff_t(r / stepY) * chromaPitch;
-        const int16_t* c1 = c1Plane + chromaOffset;
-        const int16_t* c2 = c2Plane + chromaOffset;
-        const OutputRow upper = outputRow(yOut, c1Out, c2Out, r, width);
-        const OutputRow lower = outputRow(yOut, c1Out, c2Out, r + 1, width);
+        const uint16_t* y = common::rowAddress(yPlane, r, pitch);
+        const int16_t* c1 = common::rowAddress(c1Plane, r / stepY, chromaPitch);
+        const int16_t* c2 = common::rowAddress(c2Plane, r / stepY, chromaPitch);
+        const OutputRow upper = outputRow(yOut, c1Out, c2Out, r, pitch);
+        const OutputRow lower = outputRow(yOut, c1Out, c2Out, r + 1, pitch);
         for (int32_t k = 0; k < chunks.count; ++k) {
             const int32_t column = chunks.start(k);
             const PlanePosition posY = makePlanePosition(0, column);
             const PlanePosition posC = makePlanePosition(0, chunks.chromaStart(k, stepX));
             CellBlock block;
             if constexpr (Curve)
-                block = upsampleChromaRatioCurve(posY, posC, y, c1, c2, width, chromaPitch, params.curve, params.black,
+                block = upsampleChromaRatioCurve(posY, posC, y, c1, c2, pitch, chromaPitch, params.curve, params.black,
                                                  params.floor);
             else
-                block = upsampleChromaRatio(posY, posC, y, c1, c2, width, chromaPitch, params.black16, params.floor16);
+                block = upsampleChromaRatio(posY, posC, y, c1, c2, pitch, chromaPitch, params.black16, params.floor16);
             storeBlockRow<Curve>(upper, column, block.site[UpperLeft], block.site[UpperRight]);
             storeBlockRow<Curve>(lower, column, block.site[LowerLeft], block.site[LowerRight]);
         }
         if constexpr (!Curve) {
             // The plain kernel's Y channel is the sample itself: copy it.
-            std::memcpy(upper.y, y, sizeof(uint16_t) * size_t(width));
-            std::memcpy(lower.y, y + width, sizeof(uint16_t) * size_t(width));
+            std::memcpy(upper.y, y, sizeof(uint16_t) * size_t(pitch));
+            std::memcpy(lower.y, y + pitch, sizeof(uint16_t) * size_t(pitch));
         }
     }
 }

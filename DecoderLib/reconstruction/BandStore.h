@@ -9,6 +9,7 @@
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/SampleRanges.h"
 #include "simd/VectorLayer.h"
+#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 
@@ -20,8 +21,7 @@ struct OutputRow {
 };
 
 inline OutputRow outputRow(uint16_t* y, int16_t* c1, int16_t* c2, int32_t row, int32_t pitch) {
-    const ptrdiff_t offset = ptrdiff_t(row) * pitch;
-    return {y + offset, c1 + offset, c2 + offset};
+    return {common::rowAddress(y, row, pitch), common::rowAddress(c1, row, pitch), common::rowAddress(c2, row, pitch)};
 }
 
 namespace band {

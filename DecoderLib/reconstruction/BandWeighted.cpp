@@ -8,6 +8,7 @@
 #include "reconstruction/BandStore.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/WeightedReconstruction.h"
+#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -22,10 +23,11 @@ struct WeightedParams {
 };
 
 // Curve: the curve kernel, the Y channel (luma form) stored with C1 and C2;
-// otherwise the plain kernel, and Y copied from the input rows.
+// otherwise the plain kernel, and Y copied from the input rows. pitch: the
+// band function's width, the row pitch of every plane (C: pitch / stepX).
 template <bool Curve>
 void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t* yPlane, const int16_t* c1Plane,
-                  const int16_t* c2Plane, const ProcessingState& state, int32_t width, int32_t firstRow,
+                  const int16_t* c2Plane, const ProcessingState& state, int32_t pitch, int32_t firstRow,
                   int32_t rowCount) {
     WeightedParams params;
     if constexpr (Curve) params.curve = colour::makeKneeCurveParams(state.knee);
@@ -37,7 +39,7 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
     const PlaneGeometry& area = state.lumaGeometry;
     const int32_t stepX = state.chromaStepX;
     const int32_t stepY = state.chromaStepY;
-    const int32_t chromaPitch = width / stepX;
+    const int32_t chromaPitch = pitch / stepX;
     // Columns ox − 1 … ox + aw; each kernel call at Y column X serves X + 1 … X + 16.
     const int32_t firstColumn = area.originX - 1;
     const int32_t firstChromaColumn = state.chromaGeometry.originX - 1;
@@ -45,7 +47,7 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
     const int32_t lastChunk = chunks.count - 1;
     // Margin columns outside the rows are left alone.
     const int leftSkip = firstColumn < 0 ? 1 : 0;
-    const int rightEnd = area.originX + area.activeWidth < width ? 16 : 15;
+    const int rightEnd = area.originX + area.activeWidth < pitch ? 16 : 15;
     const int32_t copyFirst = firstColumn + leftSkip;
     const int32_t copyEnd = area.originX + area.activeWidth + (rightEnd == 16 ? 1 : 0);
 
@@ -61,22 +63,21 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
         const bool lowerInside = !(r == areaEnd && area.originY == 0);
         // The planes are addressed from the step's first rows, so the
         // kernels' 32-bit positions stay small whatever the size of the planes.
-        const uint16_t* y = yPlane + ptrdiff_t(r - 2) * width;
-        const ptrdiff_t chromaOffset = ptrdiff_t(r / stepY - 1) * chromaPitch;
-        const int16_t* c1 = c1Plane + chromaOffset;
-        const int16_t* c2 = c2Plane + chromaOffset;
-        const OutputRow upper = outputRow(yOut, c1Out, c2Out, r - 1, width);
-        const OutputRow lower = outputRow(yOut, c1Out, c2Out, r, width);
+        const uint16_t* y = common::rowAddress(yPlane, r - 2, pitch);
+        const int16_t* c1 = common::rowAddress(c1Plane, r / stepY - 1, chromaPitch);
+        const int16_t* c2 = common::rowAddress(c2Plane, r / stepY - 1, chromaPitch);
+        const OutputRow upper = outputRow(yOut, c1Out, c2Out, r - 1, pitch);
+        const OutputRow lower = outputRow(yOut, c1Out, c2Out, r, pitch);
         for (int32_t k = 0; k < chunks.count; ++k) {
             const int32_t column = firstColumn + chunks.start(k);
             const PlanePosition posY = makePlanePosition(0, column - 1);
             const PlanePosition posC = makePlanePosition(0, firstChromaColumn + chunks.chromaStart(k, stepX));
             CellBlock block;
             if constexpr (Curve)
-                block = upsampleChromaWeightedCurve(posY, posC, y, c1, c2, width, chromaPitch, params.curve,
+                block = upsampleChromaWeightedCurve(posY, posC, y, c1, c2, pitch, chromaPitch, params.curve,
                                                     params.black, params.floor, params.c1Weights, params.c2Weights);
             else
-                block = upsampleChromaWeighted(posY, posC, y, c1, c2, width, chromaPitch, params.black, params.floor,
+                block = upsampleChromaWeighted(posY, posC, y, c1, c2, pitch, chromaPitch, params.black, params.floor,
                                                params.c1Weights, params.c2Weights);
             const int first = k == 0 ? leftSkip : 0;
             const int end = k == lastChunk ? rightEnd : 16;
@@ -88,8 +89,8 @@ void weightedBand(uint16_t* yOut, int16_t* c1Out, int16_t* c2Out, const uint16_t
         if constexpr (!Curve) {
             // The plain kernel's Y channel is the sample itself: copy it.
             const size_t bytes = sizeof(uint16_t) * size_t(copyEnd - copyFirst);
-            if (upperInside) std::memcpy(upper.y + copyFirst, y + width + copyFirst, bytes);
-            if (lowerInside) std::memcpy(lower.y + copyFirst, y + 2 * ptrdiff_t(width) + copyFirst, bytes);
+            if (upperInside) std::memcpy(upper.y + copyFirst, y + pitch + copyFirst, bytes);
+            if (lowerInside) std::memcpy(lower.y + copyFirst, y + 2 * ptrdiff_t(pitch) + copyFirst, bytes);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "reconstruction/SampleRanges.h"
 #include "common/Attributes.h"
 #include "simd/VectorLayer.h"
+#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 namespace {
@@ -41,7 +42,7 @@ const Sample* clampedRow(const Sample* src, int32_t stride, int32_t row, int off
     int64_t r = int64_t{row} + offset;
     r = r < minRow ? minRow : r;
     r = r > maxRow ? maxRow : r;
-    return src + r * stride;
+    return common::rowAddress(src, r, stride);
 }
 
 template <class Filter, int I>

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/Rows.h"
+
 namespace vantorix::reconstruction {
 
 using PlanePosition = uint64_t;
@@ -23,10 +25,10 @@ constexpr PlanePosition offsetRows(PlanePosition pos, int32_t rows) {
     return (PlanePosition(uint32_t(uint32_t(pos >> 32) + uint32_t(rows))) << 32) | uint32_t(pos);
 }
 
-// row * stride + column, computed modulo 2^32 and sign-extended: only right
-// while the true index fits 32 signed bits, which the callers ensure.
+// row × stride + column of a packed position, its row and column read as
+// signed 32-bit values and the index formed in 64 bits.
 constexpr ptrdiff_t sampleIndex(PlanePosition pos, int32_t stride) {
-    return ptrdiff_t(int32_t(uint32_t(pos >> 32) * uint32_t(stride) + uint32_t(pos)));
+    return ptrdiff_t(common::planeIndex(int32_t(uint32_t(pos >> 32)), stride, int32_t(uint32_t(pos))));
 }
 
 }  // namespace vantorix::reconstruction

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "transforms/OrientedPlacement.h"
+#include "common/Rows.h"
 
 namespace vantorix::transforms {
 
@@ -21,7 +22,7 @@ void copyRows(int64_t first, int64_t end, const uint8_t* src, uint8_t* dst, uint
     const uint32_t p = kBytes != 0 ? kBytes : bytes;
     const int64_t step = orientedPixelStep(rotation, flip, height, p);
     const int64_t rowBytes = int64_t(width) * p;
-    const uint8_t* s = src + first * rowBytes;
+    const uint8_t* s = common::rowAddress(src, first, rowBytes);
     int64_t y = first;
     if (step != p && step != -p) {
         // Quarter turns, transposes and anti-transposes put pixel x of 8
@@ -37,7 +38,7 @@ void copyRows(int64_t first, int64_t end, const uint8_t* src, uint8_t* dst, uint
             for (int i = 0; i < kGroupRows; ++i) {
                 const int row = descending ? kGroupRows - 1 - i : i;
                 at[i] = orientedRowOffset(uint32_t(y + row), rotation, flip, width, height, p);
-                from[i] = s + row * rowBytes;
+                from[i] = common::rowAddress(s, row, rowBytes);
             }
             for (uint32_t x = 0; x < width; ++x) {
                 const int64_t column = int64_t(x) * step;

@@ -7,6 +7,7 @@
 #include "simd/VectorLayer.h"
 #include "transforms/OrientedPlacement.h"
 #include "transforms/Pixel32Kernels.h"
+#include "common/Rows.h"
 
 namespace vantorix::transforms {
 
@@ -59,7 +60,7 @@ void quarterTurn(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, i
     const int64_t groupEnd = first + alignDown(uint32_t(end - first), 8);
     int64_t y = first;
     for (; y < groupEnd; y += 8) {
-        const uint8_t* rows = src + y * srcRow;
+        const uint8_t* rows = common::rowAddress(src, y, srcRow);
         for (int64_t x = 0; x < blockColumns; x += 8) {
             // Clockwise runs start with row y + 7, counter-clockwise ones with row y.
             if (kClockwise)
@@ -68,10 +69,10 @@ void quarterTurn(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, i
                 transposeBlock(rows + x * kPixelBytes, srcRow, dst + at(x, y), -dstRow);
         }
         for (int64_t x = blockColumns; x < w; ++x)
-            for (int64_t r = y; r < y + 8; ++r) copyPixel(dst + at(x, r), src + r * srcRow + x * kPixelBytes);
+            for (int64_t r = y; r < y + 8; ++r) copyPixel(dst + at(x, r), common::rowAddress(src, r, srcRow) + x * kPixelBytes);
     }
     for (; y < end; ++y)
-        for (int64_t x = 0; x < w; ++x) copyPixel(dst + at(x, y), src + y * srcRow + x * kPixelBytes);
+        for (int64_t x = 0; x < w; ++x) copyPixel(dst + at(x, y), common::rowAddress(src, y, srcRow) + x * kPixelBytes);
 }
 
 }  // namespace

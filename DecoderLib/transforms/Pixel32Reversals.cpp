@@ -6,6 +6,7 @@
 #include "simd/VectorLayer.h"
 #include "transforms/OrientedPlacement.h"
 #include "transforms/Pixel32Kernels.h"
+#include "common/Rows.h"
 
 namespace vantorix::transforms {
 
@@ -37,8 +38,8 @@ void reverseRows(int firstRow, int rowCount, const uint8_t* src, uint8_t* dst, i
     const int64_t blockEnd = alignDown(uint32_t(width), uint32_t(kBlockPixels));
     const Int256 reversed = setLanes32(7, 6, 5, 4, 3, 2, 1, 0);
     for (int64_t y = band.first; y < band.end; ++y) {
-        const uint8_t* s = src + y * rowBytes;
-        uint8_t* d = dst + (kHalfTurn ? int64_t(height) - 1 - y : y) * rowBytes;
+        const uint8_t* s = common::rowAddress(src, y, rowBytes);
+        uint8_t* d = common::rowAddress(dst, kHalfTurn ? int64_t(height) - 1 - y : y, rowBytes);
         if (w < kBlockPixels) {
             // No block fits the row: pixel by pixel, inside the row.
             for (int64_t x = 0; x < w; ++x) std::memcpy(d + (w - 1 - x) * kPixelBytes, s + x * kPixelBytes, 4);

@@ -37,12 +37,13 @@ TEST(PlanePosition, StepsNeverCarryIntoTheOtherHalf) {
     EXPECT_EQ(offsetRows(makePlanePosition(-1, 7), 2), makePlanePosition(1, 7));
 }
 
-TEST(PlanePosition, IndexIsFormedIn32BitsThenSignExtended) {
+TEST(PlanePosition, IndexIsFormedIn64BitsFromSignedRowAndColumn) {
     EXPECT_EQ(sampleIndex(makePlanePosition(2, 5), 100), 205);
     EXPECT_EQ(sampleIndex(makePlanePosition(-1, 3), 100), -97);
     EXPECT_EQ(sampleIndex(makePlanePosition(0, -1), 100), -1);
-    // Row 1 at a pitch of 2^31 - 1 plus column 1 is 2^31: it wraps to -2^31.
-    EXPECT_EQ(sampleIndex(makePlanePosition(1, 1), 0x7fffffff), ptrdiff_t(INT32_MIN));
+    // Row 1 at a pitch of 2^31 - 1 plus column 1 is 2^31, which does not wrap.
+    EXPECT_EQ(sampleIndex(makePlanePosition(1, 1), 0x7fffffff), ptrdiff_t(1) << 31);
+    EXPECT_EQ(sampleIndex(makePlanePosition(-3, -2), 0x7fffffff), -3 * ptrdiff_t(0x7fffffff) - 2);
 }
 
 TEST(ReconstructionParams, SixteenBitFormTruncatesTowardZeroAndKeepsTheLowBits) {
