@@ -109,13 +109,7 @@ public:
         const FormatDescriptor d = describeFormat(kPipelineFormats[slot]);
         rowBytes_ = size_t(kWidth) * (d.planar() ? d.bytesPerComponent() : d.bytesPerPixel());
         image_.assign(kPixels * d.bytesPerPixel(), 0);
-        flags_ = s.flags;
-        floatLut_ = s.outputLut.values;
-        table3d_ = lut3d().data();
-        lutShift_ = s.lutShift;
-        lutScale_ = simd::broadcast<simd::Float8>(s.lutScale);
-        codeLut_ = s.outputLut.codes;
-        context_ = {&flags_, &s, &floatLut_, &table3d_, &size3d_, &planeSize_, &lutShift_, &lutScale_, &codeLut_};
+        context_ = finishing::makeFinishContext(s, lut3d().data(), 33, uint32_t(kPixels));
     }
 
     void run() {
@@ -138,14 +132,6 @@ private:
     int slot_;
     size_t rowBytes_ = 0;
     std::vector<uint8_t> image_;
-    uint32_t flags_ = 0;
-    const float* floatLut_ = nullptr;
-    const float* table3d_ = nullptr;
-    uint32_t size3d_ = 33;
-    uint32_t planeSize_ = uint32_t(kPixels);
-    uint32_t lutShift_ = 0;
-    simd::Float8 lutScale_{};
-    const uint32_t* codeLut_ = nullptr;
     finishing::FinishContext context_{};
 };
 

@@ -159,11 +159,11 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
                               colour::PixelBlock last8) {
     using namespace simd;
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
-    // Items 1 to 4, once on entry (item 0, the flags, was read by finishRun).
+    // The context's items, once on entry (the flags were read by finishRun).
     const ProcessingState& state = *context->state;
-    const float* const floatLut = *context->floatLut;
-    const float* const lut3d = *context->lut3d;
-    const uint32_t lut3dSize = *context->lut3dSize;
+    const float* const floatLut = context->floatLut;
+    const float* const lut3d = context->lut3d;
+    const uint32_t lut3dSize = context->lut3dSize;
 
     colour::PixelBlock block[2] = {first8, last8};
 
@@ -198,7 +198,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
         for (colour::PixelBlock& b : block) b = cornerTransform(b, primaryTables);
     }
 
-    const uint32_t planeSize = *context->planeSize;
+    const uint32_t planeSize = context->planeSize;
     if (K::set(flags, MixAndExpandRange) || K::set(flags, ApplyLut3D)) {
         const Float8 lutScale = chain::splat(state.lutScale);
         for (colour::PixelBlock& b : block)
@@ -219,12 +219,12 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
         }
         packDirect<Slot>(out, planeSize, block[0], block[1]);
     } else {
-        const uint32_t lutShift = *context->lutShift;
-        const uint32_t* const codeLut = *context->codeLut;
+        const uint32_t lutShift = context->lutShift;
+        const uint32_t* const codeLut = context->codeLut;
         if constexpr (slotPacksSixteen(Slot)) {
             packLut<Slot>(out, planeSize, lutShift, codeLut, block[0], block[1]);
         } else {
-            const Float8 lutScale = *context->lutScale;
+            const Float8 lutScale = context->lutScale;
             packLut<Slot>(out, planeSize, lutShift, lutScale, codeLut, block[0]);
             packLut<Slot>(out + slotHalfRunBytes(Slot), planeSize, lutShift, lutScale, codeLut, block[1]);
         }
@@ -243,8 +243,8 @@ inline constexpr uint32_t kPlainRoadBits =
 // two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
 template <int Slot>
 VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, colour::PixelBlock first8, colour::PixelBlock last8) {
-    // Item 0, once on entry.
-    const uint32_t flags = *context->flags;
+    // The flags, once on entry.
+    const uint32_t flags = context->flags;
     if ((flags & kPlainRoadBits) == 0) {
         if ((context->state->flags & KneeCurveOnPlanes) == 0)
             runChain<Slot, chain::Known<kPlainRoadBits, 0, true, false>>(context, flags, out, first8, last8);

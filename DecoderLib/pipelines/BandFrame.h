@@ -1,8 +1,7 @@
 // The frame that every output pipeline member shares: its call's arguments
 // in one record, the values prepared once per call before any pixel is
-// converted (the FinishContext and what it points to, the knee-curve
-// broadcasts, the output height, pitch and plane size), and the addressing
-// of output rows.
+// converted (the FinishContext, the knee-curve broadcasts, the output height,
+// pitch and plane size), and the addressing of output rows.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +36,7 @@ struct BandArguments {
     uint32_t lut3dSize;
 };
 
-// Everything a member prepares once per call. The FinishContext points into
-// the frame itself, so a frame lives on the stack of its call and is never
-// copied or moved.
+// Everything a member prepares once per call, on the stack of its call.
 class BandFrame {
 public:
     // bytesPerPixel: kSlotBytesPerPixel of the member's slot.
@@ -47,12 +44,6 @@ public:
         const ProcessingState& state = *args.state;
         const SourceRect& rect = *args.sourceRect;
         flags_ = state.flags;
-        lutShift_ = state.lutShift;
-        lutScale_ = simd::broadcast<simd::Float8>(state.lutScale);
-        floatLut_ = state.outputLut.values;
-        codeLut_ = state.outputLut.codes;
-        lut3d_ = args.lut3d;
-        lut3dSize_ = args.lut3dSize;
         curve_ = colour::makeKneeCurveParams(state.knee);
         // A mode outside 1..6 converts at full resolution: the resampler has
         // no filter for it, and its ratio is 1:1.
@@ -64,11 +55,9 @@ public:
         height_ = desqueeze_ == DesqueezeMode::Disabled ? rect.height : rect.height / den_ * num_;
         planeSize_ = rect.width * height_;
         pitch_ = rect.width * bytesPerPixel;
-        context_ = {&flags_, &state, &floatLut_, &lut3d_, &lut3dSize_, &planeSize_, &lutShift_, &lutScale_, &codeLut_};
+        context_ = finishing::makeFinishContext(state, args.lut3d, args.lut3dSize, planeSize_);
         dst_ = args.dst;
     }
-    BandFrame(const BandFrame&) = delete;
-    BandFrame& operator=(const BandFrame&) = delete;
 
     const finishing::FinishContext* context() const { return &context_; }
     const colour::KneeCurveParams& curve() const { return curve_; }
@@ -98,12 +87,6 @@ public:
 
 private:
     uint32_t flags_;
-    uint32_t lutShift_;
-    simd::Float8 lutScale_;
-    const float* floatLut_;
-    const uint32_t* codeLut_;
-    const float* lut3d_;
-    uint32_t lut3dSize_;
     uint32_t planeSize_;
     colour::KneeCurveParams curve_;
     DesqueezeMode desqueeze_;

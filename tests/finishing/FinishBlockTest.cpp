@@ -373,7 +373,7 @@ TEST(FinishBlockEdges, KneeFollowsTheStatesOwnFlags) {
     const SampleRun run = flatRun(1000, 0, 0);
     RunOutput out(3);
     ContextHolder holder(s, nullptr, 0, 0);
-    holder.flags = s.flags | KneeCurveOnPlanes;
+    holder.context.flags = s.flags | KneeCurveOnPlanes;
     kFinishBlock16[3](&holder.context, out.data(), run.y, run.c1, run.c2);
     EXPECT_EQ(component(3, out.data(), 0, 0, 0), 77u);
 }

@@ -49,24 +49,12 @@ private:
     GuardedBuffer buffer_;
 };
 
-// The nine items as a pipeline keeps them, and the context pointing at them.
+// The context a pipeline builds for the call.
 struct ContextHolder {
-    uint32_t flags;
-    const float* floatLut;
-    const float* lut3d;
-    uint32_t lut3dSize;
-    uint32_t planeSize;
-    uint32_t lutShift;
-    simd::Float8 lutScale;
-    const uint32_t* codeLut;
     finishing::FinishContext context;
 
     ContextHolder(const ProcessingState& s, const float* table3d, uint32_t size3d, uint32_t plane)
-        : flags(s.flags), floatLut(s.outputLut.values), lut3d(table3d), lut3dSize(size3d), planeSize(plane),
-          lutShift(s.lutShift), lutScale(simd::broadcast<simd::Float8>(s.lutScale)), codeLut(s.outputLut.codes),
-          context{&flags, &s, &floatLut, &lut3d, &lut3dSize, &planeSize, &lutShift, &lutScale, &codeLut} {}
-    ContextHolder(const ContextHolder&) = delete;
-    ContextHolder& operator=(const ContextHolder&) = delete;
+        : context(finishing::makeFinishContext(s, table3d, size3d, plane)) {}
 };
 
 // 16 pixels of one run, as the planes store them.

@@ -116,7 +116,7 @@ TEST(BandFrame, HeightPlaneSizeAndPitch) {
     }
 }
 
-TEST(BandFrame, FinishContextHoldsTheNineItems) {
+TEST(BandFrame, FinishContextHoldsTheCallsSettings) {
     auto state = makePipelineState();
     state->flags = 0x3ff;
     state->lutShift = 7;
@@ -125,19 +125,17 @@ TEST(BandFrame, FinishContextHoldsTheNineItems) {
     const float lut3d[3] = {1, 2, 3};
     const pipelines::BandFrame frame(argumentsOf(state.get(), &rect, lut3d, 17), 6);
     const finishing::FinishContext& c = *frame.context();
-    EXPECT_EQ(*c.flags, 0x3ffu);
+    EXPECT_EQ(c.flags, 0x3ffu);
     EXPECT_EQ(c.state, state.get());
-    EXPECT_EQ(*c.floatLut, state->outputLut.values);
-    EXPECT_EQ(*c.lut3d, lut3d);
-    EXPECT_EQ(*c.lut3dSize, 17u);
-    EXPECT_EQ(*c.planeSize, 480u);
-    EXPECT_EQ(*c.lutShift, 7u);
+    EXPECT_EQ(c.floatLut, state->outputLut.values);
+    EXPECT_EQ(c.lut3d, lut3d);
+    EXPECT_EQ(c.lut3dSize, 17u);
+    EXPECT_EQ(c.planeSize, 480u);
+    EXPECT_EQ(c.lutShift, 7u);
     float lanes[8];
-    std::memcpy(lanes, c.lutScale, sizeof lanes);
+    std::memcpy(lanes, &c.lutScale, sizeof lanes);
     for (float v : lanes) EXPECT_EQ(v, 0.3125f);
-    EXPECT_EQ(static_cast<const void*>(*c.codeLut), static_cast<const void*>(state->outputLut.codes));
-    // Items 2 and 8 are two locals, both holding the table's address.
-    EXPECT_NE(static_cast<const void*>(c.floatLut), static_cast<const void*>(c.codeLut));
+    EXPECT_EQ(static_cast<const void*>(c.codeLut), static_cast<const void*>(state->outputLut.codes));
 }
 
 TEST(BandFrame, RowsAreMirroredWholeUnderBottomUpRows) {
