@@ -125,11 +125,11 @@ class FinishingAlone {
 public:
     FinishingAlone(Route route, bool curve, uint32_t rows)
         : state_(makeState(Slot, route, 0, curve, 0)), rows_(rows),
-          dst_(size_t(kWidth) * rows * pipelines::kSlotBytesPerPixel[Slot] * (Slot == 5 || Slot == 9 ? 3 : 1)),
+          dst_(size_t(kWidth) * rows * pipelines::slotPixelStep(Slot) * (Slot == 5 || Slot == 9 ? 3 : 1)),
           rect_{kBorder, kBorder, kWidth, rows},
           frame_({dst_.data(), state_.get(), planes().y.data(), planes().c1.data(), planes().c2.data(), &rect_,
                   uint16_t(kPitch), 0, uint16_t(rows), nullptr, 0},
-                 pipelines::kSlotBytesPerPixel[Slot]),
+                 pipelines::slotPixelStep(Slot)),
           blocks_(kWidth / 8) {
         const Planes& p = planes();
         for (uint32_t x = 0; x < kWidth; x += 16)
@@ -142,7 +142,7 @@ public:
         const uint32_t pitch = frame_.pitch();
         for (uint32_t r = 0; r < rows_; ++r) {
             uint8_t* out = dst_.data() + size_t(r) * pitch;
-            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::kSlotBytesPerPixel[Slot]) {
+            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::slotPixelStep(Slot)) {
                 if constexpr (FloatForm)
                     finishing::finishBlock<Slot>(frame_.context(), out, &blocks_[x / 8], &blocks_[x / 8 + 1]);
                 else
@@ -177,7 +177,7 @@ void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curv
     // Guided and de-squeeze: positions from the rectangle, inside the borders.
     const SourceRect rect{kBorder, kBorder, kWidth, kHeight};
     const uint32_t height = desqueeze ? kHeight / 4 * 3 : kHeight;
-    std::vector<uint8_t> dst(size_t(kWidth) * height * pipelines::kSlotBytesPerPixel[Slot] *
+    std::vector<uint8_t> dst(size_t(kWidth) * height * pipelines::slotPixelStep(Slot) *
                              (Slot == 5 || Slot == 9 ? 3 : 1));
     // Per-cell planes: half of Y's pitch, the cell of Y row s at row s / 2
     // (the Guided family's layout, and the chroma geometry's of the others).

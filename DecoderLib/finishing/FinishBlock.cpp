@@ -5,6 +5,7 @@
 #include "finishing/FinishBlock.h"
 
 #include "finishing/FinishChain.h"
+#include "finishing/FormatTraits.h"
 #include "colour/PlaneBlockLoader.h"
 
 namespace vantorix::finishing {
@@ -23,28 +24,18 @@ void finishBlock(const FinishContext* context, uint8_t* out, const colour::Pixel
     finishRun<Slot>(context, out, *first8, *last8);
 }
 
-#define VANTORIX_FINISH_BLOCK_MEMBERS(Slot)                                                                     \
-    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const uint16_t*, const int16_t*,            \
-                                    const int16_t*);                                                            \
-    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const colour::PixelBlock*,          \
+#define VANTORIX_FINISH_BLOCK_MEMBERS(Slot)                                                                  \
+    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const uint16_t*, const int16_t*,         \
+                                    const int16_t*);                                                         \
+    template void finishBlock<Slot>(const FinishContext*, uint8_t*, const colour::PixelBlock*,               \
                                     const colour::PixelBlock*);
-VANTORIX_FINISH_BLOCK_MEMBERS(0)
-VANTORIX_FINISH_BLOCK_MEMBERS(1)
-VANTORIX_FINISH_BLOCK_MEMBERS(2)
-VANTORIX_FINISH_BLOCK_MEMBERS(3)
-VANTORIX_FINISH_BLOCK_MEMBERS(4)
-VANTORIX_FINISH_BLOCK_MEMBERS(5)
-VANTORIX_FINISH_BLOCK_MEMBERS(6)
-VANTORIX_FINISH_BLOCK_MEMBERS(7)
-VANTORIX_FINISH_BLOCK_MEMBERS(8)
-VANTORIX_FINISH_BLOCK_MEMBERS(9)
+VANTORIX_FOR_EACH_FORMAT_SLOT(VANTORIX_FINISH_BLOCK_MEMBERS)
 #undef VANTORIX_FINISH_BLOCK_MEMBERS
 
-const FinishBlock16 kFinishBlock16[kPipelineFormatCount] = {
-    &finishBlock<0>, &finishBlock<1>, &finishBlock<2>, &finishBlock<3>, &finishBlock<4>,
-    &finishBlock<5>, &finishBlock<6>, &finishBlock<7>, &finishBlock<8>, &finishBlock<9>};
-const FinishBlockFloat kFinishBlockFloat[kPipelineFormatCount] = {
-    &finishBlock<0>, &finishBlock<1>, &finishBlock<2>, &finishBlock<3>, &finishBlock<4>,
-    &finishBlock<5>, &finishBlock<6>, &finishBlock<7>, &finishBlock<8>, &finishBlock<9>};
+// The members in slot order.
+const std::array<FinishBlock16, kPipelineFormatCount> kFinishBlock16 =
+    slotTable<FinishBlock16>([](auto slot) -> FinishBlock16 { return &finishBlock<decltype(slot)::value>; });
+const std::array<FinishBlockFloat, kPipelineFormatCount> kFinishBlockFloat =
+    slotTable<FinishBlockFloat>([](auto slot) -> FinishBlockFloat { return &finishBlock<decltype(slot)::value>; });
 
 }  // namespace vantorix::finishing

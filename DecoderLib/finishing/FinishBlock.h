@@ -21,6 +21,7 @@
 // call finishBlock<Slot> with only this header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "finishing/FinishContext.h"
@@ -47,7 +48,7 @@ void finishBlock(const FinishContext* context, uint8_t* out, const colour::Pixel
                  const colour::PixelBlock* last8);
 
 // The members in slot order.
-extern const FinishBlock16 kFinishBlock16[kPipelineFormatCount];
-extern const FinishBlockFloat kFinishBlockFloat[kPipelineFormatCount];
+extern const std::array<FinishBlock16, kPipelineFormatCount> kFinishBlock16;
+extern const std::array<FinishBlockFloat, kPipelineFormatCount> kFinishBlockFloat;
 
 }  // namespace vantorix::finishing

@@ -33,6 +33,7 @@
 
 #include "colour/PixelBlock.h"
 #include "common/Attributes.h"
+#include "finishing/FormatTraits.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/ResourceFormat.h"
 
@@ -52,25 +53,16 @@ inline constexpr int kSlotRgbaF32 = pipelineFormatSlot(ResourceFormat::RgbaF32);
 inline constexpr int kSlotBgraF32 = pipelineFormatSlot(ResourceFormat::BgraF32);
 inline constexpr int kSlotRgbF32Planar = pipelineFormatSlot(ResourceFormat::RgbF32Planar);
 
-// Properties of a slot's layout.
-constexpr bool slotIsFloat(int slot) { return slot >= kSlotRgbF32 && slot <= kSlotRgbF32Planar; }
-constexpr bool slotIsPlanar(int slot) { return slot == kSlotRgbU16Planar || slot == kSlotRgbF32Planar; }
-constexpr bool slotIsEightBit(int slot) { return slot == kSlotRgbaU8 || slot == kSlotBgraU8; }
-// The formats whose packLut takes all 16 pixels in one call.
-constexpr bool slotPacksSixteen(int slot) { return slot == kSlotRgbU16 || slot == kSlotRgbU16Planar; }
-// The formats whose packDirect stores each half with packDirect8.
-constexpr bool slotHasPackDirect8(int slot) {
-    return slotIsEightBit(slot) || slot == kSlotRgbaU16 || slot == kSlotBgraU16;
-}
-constexpr size_t slotBytesPerComponent(int slot) {
-    return formatBytesPerComponent(kPipelineFormats[slot]);
-}
+// Properties of a slot's layout (FormatTraits.h).
+constexpr bool slotIsFloat(int slot) { return formatTraits(slot).floating; }
+constexpr bool slotIsPlanar(int slot) { return formatTraits(slot).planar; }
+constexpr bool slotIsEightBit(int slot) { return formatTraits(slot).eightBit; }
+constexpr bool slotPacksSixteen(int slot) { return formatTraits(slot).packsSixteen; }
+constexpr bool slotHasPackDirect8(int slot) { return formatTraits(slot).packDirect8; }
+constexpr size_t slotBytesPerComponent(int slot) { return formatTraits(slot).componentBytes; }
 // Distance in bytes from pixel 0 to pixel 8 of a run (in the first plane for
 // the planar formats).
-constexpr size_t slotHalfRunBytes(int slot) {
-    return 8 * (slotIsPlanar(slot) ? slotBytesPerComponent(slot)
-                                   : size_t(formatBytesPerPixel(kPipelineFormats[slot])));
-}
+constexpr size_t slotHalfRunBytes(int slot) { return 8 * size_t(formatTraits(slot).pixelStep); }
 // Bytes from a value to the value of the same pixel in the next plane.
 VANTORIX_INLINE size_t planeStrideBytes(int slot, uint32_t planeSize) {
     return size_t(planeSize) * slotBytesPerComponent(slot);

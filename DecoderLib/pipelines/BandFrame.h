@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "finishing/FinishContext.h"
+#include "finishing/FormatTraits.h"
 #include "colour/KneeCurve.h"
 #include "common/Attributes.h"
 #include "simd/VectorLayer.h"
@@ -16,10 +17,9 @@
 
 namespace vantorix::pipelines {
 
-// Output bytes per pixel of each format slot, which is also the advance of
-// the output address per pixel; for the planar formats (slots 5 and 9) the
-// bytes of one pixel in one plane.
-inline constexpr uint32_t kSlotBytesPerPixel[kPipelineFormatCount] = {4, 4, 6, 8, 8, 2, 12, 16, 16, 4};
+// Output bytes per pixel of a format slot, the advance of the output address
+// per pixel (for the planar formats the bytes of one pixel in one plane).
+constexpr uint32_t slotPixelStep(int slot) { return finishing::formatTraits(slot).pixelStep; }
 
 // The eleven arguments of an OutputPipeline call (vantorix/Vantorix.h).
 struct BandArguments {
@@ -39,7 +39,7 @@ struct BandArguments {
 // Everything a member prepares once per call, on the stack of its call.
 class BandFrame {
 public:
-    // bytesPerPixel: kSlotBytesPerPixel of the member's slot.
+    // bytesPerPixel: slotPixelStep of the member's slot.
     BandFrame(const BandArguments& args, uint32_t bytesPerPixel) {
         const ProcessingState& state = *args.state;
         const SourceRect& rect = *args.sourceRect;

@@ -71,7 +71,7 @@ void desqueezeBand(const BandFrame& frame, const BandArguments& args, const Fini
     // rows.
     if (rect.width < 16 || !columnsFitPitch(rect.x, rect.width, args.stride)) return;
     if (uint64_t(rect.y) + rect.height > INT32_MAX) return;  // rows are signed 32-bit
-    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    constexpr uint32_t bpp = slotPixelStep(Slot);
     if constexpr (Family != PipelineFamily::Guided) {
         if (args.state->chromaLayout == ChromaLayout::FullResolution && frame.kneeOnPlanes()) {
             detail::desqueezeGroups<Family, bpp, true>(frame, args, finish);

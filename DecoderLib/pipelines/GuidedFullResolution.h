@@ -67,7 +67,7 @@ void guidedFullResolution(const BandFrame& frame, const BandArguments& args, con
     // plane's rows.
     if (rect.width < 32 || !columnsFitPitch(rect.x, rect.width, args.stride)) return;
     if (uint64_t(rect.y) + rect.height > INT32_MAX) return;  // rows are signed 32-bit
-    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    constexpr uint32_t bpp = slotPixelStep(Slot);
     if (state.chromaLayout == ChromaLayout::FullResolution) {
         detail::guidedRows<bpp, false>(frame, args, finish);
     } else {

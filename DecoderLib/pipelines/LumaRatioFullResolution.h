@@ -119,7 +119,7 @@ void lumaRatioFullResolution(const BandFrame& frame, const BandArguments& args, 
     if (!indicesFit32(int64_t(luma.originY) - 1, luma.originY + height + 1, int64_t(luma.originX) - 1,
                       luma.originX + int64_t(rect.width) + 1, args.stride))
         return;
-    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    constexpr uint32_t bpp = slotPixelStep(Slot);
     const bool curve = frame.kneeOnPlanes();
     if (state.chromaLayout == ChromaLayout::FullResolution) {
         if (curve)

@@ -3,12 +3,6 @@
 
 namespace vantorix::pipelines {
 
-const OutputPipeline kLumaRatioPipelines[kPipelineFormatCount] = {
-    &convertBand<PipelineFamily::LumaRatio, 0>, &convertBand<PipelineFamily::LumaRatio, 1>,
-    &convertBand<PipelineFamily::LumaRatio, 2>, &convertBand<PipelineFamily::LumaRatio, 3>,
-    &convertBand<PipelineFamily::LumaRatio, 4>, &convertBand<PipelineFamily::LumaRatio, 5>,
-    &convertBand<PipelineFamily::LumaRatio, 6>, &convertBand<PipelineFamily::LumaRatio, 7>,
-    &convertBand<PipelineFamily::LumaRatio, 8>, &convertBand<PipelineFamily::LumaRatio, 9>,
-};
+const std::array<OutputPipeline, kPipelineFormatCount> kLumaRatioPipelines = familyPipelines<PipelineFamily::LumaRatio>();
 
 }  // namespace vantorix::pipelines

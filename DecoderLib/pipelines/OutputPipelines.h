@@ -15,6 +15,7 @@
 // per call, before it reads anything.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "pipelines/BandFrame.h"
@@ -30,7 +31,7 @@ namespace vantorix::pipelines {
 // The walk of member (Family, Slot) with any finisher (Finisher.h).
 template <PipelineFamily Family, int Slot, class Finisher>
 void convertBandWith(const BandArguments& args, const Finisher& finish) {
-    const BandFrame frame(args, kSlotBytesPerPixel[Slot]);
+    const BandFrame frame(args, slotPixelStep(Slot));
     if (frame.desqueezing())
         desqueezeBand<Family, Slot>(frame, args, finish);
     else if constexpr (Family == PipelineFamily::Guided)
@@ -51,9 +52,17 @@ void convertBand(uint8_t* dst, const ProcessingState* state, const uint16_t* yPl
     convertBandWith<Family, Slot>(args, FinishBlockMember<Slot>{});
 }
 
-// The ten members of each family in slot order.
-extern const OutputPipeline kGuidedPipelines[kPipelineFormatCount];
-extern const OutputPipeline kLumaRatioPipelines[kPipelineFormatCount];
-extern const OutputPipeline kWeightedPipelines[kPipelineFormatCount];
+// The ten members of a family in slot order.
+template <PipelineFamily Family>
+constexpr std::array<OutputPipeline, kPipelineFormatCount> familyPipelines() {
+    return finishing::slotTable<OutputPipeline>(
+        [](auto slot) -> OutputPipeline { return &convertBand<Family, decltype(slot)::value>; });
+}
+
+// The three families' tables (GuidedPipelines.cpp, LumaRatioPipelines.cpp,
+// WeightedPipelines.cpp: one family's thirty-odd instantiations per file).
+extern const std::array<OutputPipeline, kPipelineFormatCount> kGuidedPipelines;
+extern const std::array<OutputPipeline, kPipelineFormatCount> kLumaRatioPipelines;
+extern const std::array<OutputPipeline, kPipelineFormatCount> kWeightedPipelines;
 
 }  // namespace vantorix::pipelines

@@ -149,7 +149,7 @@ void weightedFullResolution(const BandFrame& frame, const BandArguments& args, c
         !indicesFit32(int64_t(chroma.originY) - 1, chroma.originY + height + 1, int64_t(chroma.originX) - 1,
                       chroma.originX + width + 16, chromaPitchOf(chroma)))
         return;
-    constexpr uint32_t bpp = kSlotBytesPerPixel[Slot];
+    constexpr uint32_t bpp = slotPixelStep(Slot);
     if (frame.kneeOnPlanes())
         detail::weightedRows<bpp, true>(frame, args, finish);
     else

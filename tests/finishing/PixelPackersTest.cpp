@@ -315,3 +315,34 @@ TEST(GatherLutCodes, EveryLaneFindsItsOwnEntry) {
 
 }  // namespace
 }  // namespace vantorix::test
+
+namespace vantorix::finishing {
+namespace {
+
+// The traits record of each slot against the layouts listed by hand.
+TEST(FormatTraits, EverySlotHasItsLayout) {
+    const struct {
+        uint32_t pixelStep, componentBytes;
+        bool planar, floating, packsSixteen, packDirect8;
+    } want[kPipelineFormatCount] = {
+        {4, 1, false, false, false, true},  {4, 1, false, false, false, true},   {6, 2, false, false, true, false},
+        {8, 2, false, false, false, true},  {8, 2, false, false, false, true},   {2, 2, true, false, true, false},
+        {12, 4, false, true, false, false}, {16, 4, false, true, false, false},  {16, 4, false, true, false, false},
+        {4, 4, true, true, false, false},
+    };
+    for (int slot = 0; slot < kPipelineFormatCount; ++slot) {
+        const FormatTraits t = formatTraits(slot);
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(t.format, kPipelineFormats[slot]);
+        EXPECT_EQ(t.pixelStep, want[slot].pixelStep);
+        EXPECT_EQ(t.componentBytes, want[slot].componentBytes);
+        EXPECT_EQ(t.planar, want[slot].planar);
+        EXPECT_EQ(t.floating, want[slot].floating);
+        EXPECT_EQ(t.eightBit, slot < 2);
+        EXPECT_EQ(t.packsSixteen, want[slot].packsSixteen);
+        EXPECT_EQ(t.packDirect8, want[slot].packDirect8);
+    }
+}
+
+}  // namespace
+}  // namespace vantorix::finishing

@@ -85,9 +85,9 @@ constexpr uint32_t kFinishFlags[] = {
 
 const OutputPipeline* familyTable(PipelineFamily family) {
     switch (family) {
-        case PipelineFamily::Guided: return pipelines::kGuidedPipelines;
-        case PipelineFamily::LumaRatio: return pipelines::kLumaRatioPipelines;
-        default: return pipelines::kWeightedPipelines;
+        case PipelineFamily::Guided: return pipelines::kGuidedPipelines.data();
+        case PipelineFamily::LumaRatio: return pipelines::kLumaRatioPipelines.data();
+        default: return pipelines::kWeightedPipelines.data();
     }
 }
 

@@ -36,9 +36,9 @@ Selector selectorOf(PipelineFamily family) {
 
 const OutputPipeline* membersOf(PipelineFamily family) {
     switch (family) {
-        case PipelineFamily::Guided: return pipelines::kGuidedPipelines;
-        case PipelineFamily::LumaRatio: return pipelines::kLumaRatioPipelines;
-        default: return pipelines::kWeightedPipelines;
+        case PipelineFamily::Guided: return pipelines::kGuidedPipelines.data();
+        case PipelineFamily::LumaRatio: return pipelines::kLumaRatioPipelines.data();
+        default: return pipelines::kWeightedPipelines.data();
     }
 }
 

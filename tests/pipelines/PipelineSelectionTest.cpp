@@ -67,7 +67,7 @@ TEST(PipelineSelection, TabledExamples) {
 }
 
 TEST(PipelineSelection, ThirtyDistinctMembersAndTheServicesSlot) {
-    const OutputPipeline* tables[3] = {kGuidedPipelines, kLumaRatioPipelines, kWeightedPipelines};
+    const OutputPipeline* tables[3] = {kGuidedPipelines.data(), kLumaRatioPipelines.data(), kWeightedPipelines.data()};
     for (int a = 0; a < 30; ++a) {
         ASSERT_NE(tables[a / 10][a % 10], nullptr);
         for (int b = a + 1; b < 30; ++b) EXPECT_NE(tables[a / 10][a % 10], tables[b / 10][b % 10]) << a << " " << b;
