@@ -19,6 +19,7 @@
 #include "decoder/BlockDecoding.h"
 #include "decoder/NoiseFill.h"
 #include "encoder/MultiStreamWriter.h"
+#include "tests/decoder/NoiseReference.h"
 
 namespace {
 
@@ -279,46 +280,28 @@ NoiseAmplitudes benchAmplitudes() {
     return amplitudes;
 }
 
-int reduceScalar(uint8_t x) {
-    if (x == 0) return 0;
-    int m = x & 63;
-    if (m > 57) m -= 57;
-    if (m > 45) m -= 45;
-    if (m > 26) m -= 27;
-    return x < 128 ? m : -m;
-}
-
-// The fill coefficient by coefficient: placement list of (index, byte).
+// fillNoiseLuma8x8 coefficient by coefficient, from the tests' scalar
+// statement of its grid (parsed once) and of the byte's scaling.
 struct ScalarFill {
-    int steps;
-    int shift;
-    int groupVector[8];
-    int count;
-    std::vector<std::pair<int, int>> cells;
+    const test::reference::NoiseFillCase& fill;
+    std::vector<test::reference::NoiseGridCell> cells;
 };
 
-void scalarFill(const ScalarFill& fill, int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
-    uint64_t outputs[12];
-    for (int i = 0; i < fill.steps; ++i) outputs[i] = nextNoiseOutput(state);
-    std::memset(block, 0, sizeof(int16_t) * fill.count);
-    for (const auto& [index, byte] : fill.cells) {
-        const int r = reduceScalar(static_cast<uint8_t>(outputs[byte / 8] >> (8 * (byte % 8))));
-        const int amplitude = amplitudes.lanes[fill.groupVector[byte / 8]][byte % 8];
-        block[index] = static_cast<int16_t>(((r << fill.shift) * amplitude + 0x4000) >> 15);
-    }
+ScalarFill luma8x8Scalar() {
+    const auto& fill = test::reference::noiseFillCase(test::reference::NoiseFillKind::Luma8x8);
+    return {fill, test::reference::parseNoiseGrid(fill.blocks[0])};
 }
 
-// fillNoiseLuma8x8's cells (index c * 8 + r), for the scalar baseline.
-ScalarFill luma8x8Scalar() {
-    const int grid[8][8] = {{-1, 12, 24, 16, 32, 44, 56, 49}, {1, 13, 25, 9, 33, 45, 57, 50},
-                            {2, 14, 26, 10, 34, 46, 58, 51},  {3, 15, 27, 11, 35, 47, 59, 52},
-                            {4, 0, 28, 40, 36, 18, 60, 63},   {5, 17, 29, 41, 37, 19, 61, -1},
-                            {6, 20, 30, 42, 38, 48, 62, -1},  {7, 21, 31, 43, 39, -1, -1, -1}};
-    ScalarFill fill{8, 5, {6, 7, 8, 9, 9, 10, 11, 11}, 64, {}};
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            if (grid[r][c] >= 0) fill.cells.push_back({c * 8 + r, grid[r][c]});
-    return fill;
+void scalarFill(const ScalarFill& f, int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
+    uint64_t outputs[12];
+    for (int i = 0; i < f.fill.steps; ++i) outputs[i] = nextNoiseOutput(state);
+    const test::reference::NoiseBlockCase& b = f.fill.blocks[0];
+    std::memset(block, 0, sizeof(int16_t) * size_t(b.rows * b.columns));
+    for (const test::reference::NoiseGridCell& cell : f.cells) {
+        const uint8_t byte = static_cast<uint8_t>(outputs[cell.byte / 8] >> (8 * (cell.byte % 8)));
+        const int16_t amplitude = amplitudes.lanes[f.fill.groupVector[cell.byte / 8]][cell.byte % 8];
+        block[cell.column * b.rows + cell.row] = test::reference::scaledNoise(byte, b.shift, amplitude);
+    }
 }
 
 constexpr int kCallsPerIteration = 64;

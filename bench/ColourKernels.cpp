@@ -144,7 +144,7 @@ void BM_cornerTransform(benchmark::State& s) {
     runBlocks(s, [](const colour::PixelBlock& b) { return cornerTransform(b, &kPrimary); });
 }
 void BM_baselineScalarCornerTransform(benchmark::State& s) {
-    runPixels(s, [](Rgb p) { return test::refCornerTransform(p, kPrimary); });
+    runPixels(s, [](Rgb p) { return test::reference::cornerTransform(p, kPrimary); });
 }
 
 // The blend of two transforms of the picture (the second transform is the
@@ -159,7 +159,7 @@ void BM_saturationBlend(benchmark::State& s) {
 }
 void BM_baselineScalarSaturationBlend(benchmark::State& s) {
     runPixels(s, [](Rgb a) {
-        return test::refSaturationBlend(a, Rgb{a.r + 0.5f, a.g + 0.5f, a.b + 0.5f}, kBlend, kBlackOffset);
+        return test::reference::saturationBlend(a, Rgb{a.r + 0.5f, a.g + 0.5f, a.b + 0.5f}, kBlend, kBlackOffset);
     });
 }
 
@@ -188,7 +188,7 @@ void BM_reconstructHighlights(benchmark::State& s) {
 }
 void BM_baselineScalarReconstructHighlights(benchmark::State& s) {
     const ProcessingState& state = highlightState();
-    runPixels(s, [&](Rgb p) { return test::refReconstructHighlights(p, state); });
+    runPixels(s, [&](Rgb p) { return test::reference::reconstructHighlights(p, state); });
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +221,7 @@ template <bool kLinear>
 void lookupScalar(benchmark::State& s) {
     const float* table = outputTable().data();
     auto look = [=](float x) {
-        return kLinear ? test::refLookupLutLinear(x, kLutScale, table) : test::refLookupLutNearest(x, kLutScale, table);
+        return kLinear ? test::reference::lookupLutLinear(x, kLutScale, table) : test::reference::lookupLutNearest(x, kLutScale, table);
     };
     runPixels(s, [=](Rgb p) { return Rgb{look(p.r), look(p.g), look(p.b)}; });
 }
@@ -261,7 +261,7 @@ void BM_applyLut3D(benchmark::State& s) {
 void BM_baselineScalarApplyLut3D(benchmark::State& s) {
     const int n = int(s.range(0));
     const float* table = lut3d(n).data();
-    runPixels(s, [=](Rgb p) { return test::refApplyLut3D(p, table, n); });
+    runPixels(s, [=](Rgb p) { return test::reference::applyLut3D(p, table, n); });
 }
 
 BENCHMARK(BM_cornerTransform)->Unit(benchmark::kMillisecond);

@@ -109,21 +109,21 @@ struct SegmentLanes {
 using simd::Int128;
 
 // ((a + c0) * s + b * c) >> 4 in 16-bit lanes, every step modulo 65536.
-inline Int128 filterLanes(Int128 a, Int128 b, Int128 c0, Int128 side, Int128 centre) {
+VANTORIX_INLINE Int128 filterLanes(Int128 a, Int128 b, Int128 c0, Int128 side, Int128 centre) {
     using namespace simd;
     return shiftRight16<4>(add16(mulLow16(add16(a, c0), side), mulLow16(b, centre)));
 }
 
 // The same with the fixed weights s = 4, c = 8: the products as shifts,
 // every step still modulo 65536.
-inline Int128 filterLanesFixed(Int128 a, Int128 b, Int128 c0) {
+VANTORIX_INLINE Int128 filterLanesFixed(Int128 a, Int128 b, Int128 c0) {
     using namespace simd;
     return shiftRight16<4>(add16(shiftLeft16<2>(add16(a, c0)), shiftLeft16<3>(b)));
 }
 
 // floor((x + y) / 2) of 16-bit unsigned lanes, exactly (the rounded-up
 // average less the halves it added).
-inline Int128 floorAverage(Int128 x, Int128 y) {
+VANTORIX_INLINE Int128 floorAverage(Int128 x, Int128 y) {
     using namespace simd;
     return sub16(averageU16(x, y), (x ^ y) & broadcast16<Int128>(1));
 }
@@ -144,7 +144,7 @@ VANTORIX_INLINE void storeLanes(Int128 v, Store&& store) {
 // which is floor((floor((a + c0) / 2) + b) / 2): two exact 16-bit floor
 // averages, so the stored low 16 bits are the same for any samples.
 template <int count>
-inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
+VANTORIX_INLINE void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
     using namespace simd;
     static_assert(count >= 1 && count <= 8, "at most eight rows, one per lane");
     Int128 r[8];
@@ -185,7 +185,7 @@ inline void filterColumnFixed(uint16_t* row0, size_t stride, size_t x0) {
 // low 16 bits stored. side / centre hold each row's weights; unused when
 // `fixedWeights` (s = 4, c = 8).
 template <int count, bool fixedWeights>
-inline void filterColumn(uint16_t* row0, size_t stride, size_t x0, Int128 side, Int128 centre) {
+VANTORIX_INLINE void filterColumn(uint16_t* row0, size_t stride, size_t x0, Int128 side, Int128 centre) {
     using namespace simd;
     static_assert(count == 2 || count == 4, "rows come in groups of 4 or 2");
     Int128 r[4];

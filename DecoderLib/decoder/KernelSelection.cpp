@@ -56,9 +56,8 @@ DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHea
     const unsigned row = static_cast<unsigned>(s) + 4 * profile;
     if ((flags & kDecodePixelOutput) == 0) return *CoefficientKernelTable[row];
 
-    const unsigned low = header->codingFlags & 0xffu;
-    const unsigned level = (low >> 1) & 3u;
-    const unsigned shape = (low >> 3) & 3u;
+    const unsigned level = sideInfoLevel(header->codingFlags);
+    const unsigned shape = blockShapeBits(header->codingFlags);
     unsigned bits = 4 * level;
     if (shape == static_cast<unsigned>(BlockShape::Shape12x12)) bits *= 2;
     const unsigned column = (bits + 7) >> 3;

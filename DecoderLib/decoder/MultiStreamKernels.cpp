@@ -300,7 +300,7 @@ VANTORIX_INLINE bool decodeMacroblock(const JobContext& job, int16_t* luma0, int
 
 // The whole driver: every macroblock of the job, without the smoothing.
 template <CodingProfile Profile, DecodeScale Scale, bool Pixels>
-__attribute__((noinline)) bool decodeMacroblocks(DecodeJob* job, const DecodeConstants* constants,
+VANTORIX_NOINLINE bool decodeMacroblocks(DecodeJob* job, const DecodeConstants* constants,
                                                  const uint8_t* bitstream) {
     using M = Member<Profile, Scale>;
     const FrameHeader& header = *job->frameHeader;

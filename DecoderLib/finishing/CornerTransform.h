@@ -145,8 +145,8 @@ VANTORIX_INLINE simd::Float8 saturationBlendWeight(const colour::PixelBlock& a,
                    cmpGt(s, broadcast<Float8>(params->saturationThreshold)));
     const Float8 ratio = blendLanes(VecOne, div(ratioNumerator, s), cmpGt(s, VecZero));
     const Float8 levelFactor =
-        max(min(add(mul(broadcast<Float8>(params->levelSlope), level), broadcast<Float8>(params->levelOffset)), VecOne),
-            VecZero);
+        clampNanToHigh(add(mul(broadcast<Float8>(params->levelSlope), level), broadcast<Float8>(params->levelOffset)),
+                       VecZero, VecOne);
     return mul(sub(VecOne, add(mul(sub(ratio, VecOne), levelFactor), VecOne)), broadcast<Float8>(params->strength));
 }
 

@@ -67,21 +67,21 @@ namespace chain {
 
 using simd::Float8;
 
-// max(min(x, hi), lo).
-VANTORIX_INLINE Float8 clamp(Float8 x, Float8 lo, Float8 hi) { return simd::max(simd::min(x, hi), lo); }
+// The chain's clamp, max(min(x, hi), lo): a NaN becomes the upper bound.
+VANTORIX_INLINE Float8 clamp(Float8 x, Float8 lo, Float8 hi) { return simd::clampNanToHigh(x, lo, hi); }
 
-VANTORIX_INLINE Float8 splat(float x) { return simd::broadcast<Float8>(x); }
+VANTORIX_INLINE Float8 broadcast(float x) { return simd::broadcast<Float8>(x); }
 
 // Step 2 on one block (channels Y, C1, C2).
 VANTORIX_INLINE void rolloff(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
     const HighlightRolloffParams& p = s.rolloff;
-    const Float8 d = sub(block.channel[0], splat(s.rolloffLumaOffset));
-    const Float8 i = clamp(mul(sub(d, splat(p.start)), splat(p.rate)), VecZero, VecOne);
-    const Float8 w = clamp(add(splat(p.weightBase), mul(splat(p.weightGain), i)), VecZero, VecOne);
+    const Float8 d = sub(block.channel[0], broadcast(s.rolloffLumaOffset));
+    const Float8 i = clamp(mul(sub(d, broadcast(p.start)), broadcast(p.rate)), VecZero, VecOne);
+    const Float8 w = clamp(add(broadcast(p.weightBase), mul(broadcast(p.weightGain), i)), VecZero, VecOne);
     const Float8 c1 = block.channel[1], c2 = block.channel[2];
-    block.channel[1] = add(mul(sub(mul(splat(p.c1PerLuma), d), c1), w), c1);
-    block.channel[2] = add(mul(sub(mul(splat(p.c2PerLuma), d), c2), w), c2);
+    block.channel[1] = add(mul(sub(mul(broadcast(p.c1PerLuma), d), c1), w), c1);
+    block.channel[2] = add(mul(sub(mul(broadcast(p.c2PerLuma), d), c2), w), c2);
 }
 
 // Step 3 on one block: Y, C1, C2 become R, G, B. JointGreenSum selects the
@@ -89,7 +89,7 @@ VANTORIX_INLINE void rolloff(colour::PixelBlock& block, const ProcessingState& s
 template <bool JointGreenSum>
 VANTORIX_INLINE void toRgb(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
-    const Float8 k0 = splat(s.rgbOwnWeight), k1 = splat(s.rgbCrossWeight), ceiling = splat(s.rgbCeiling);
+    const Float8 k0 = broadcast(s.rgbOwnWeight), k1 = broadcast(s.rgbCrossWeight), ceiling = broadcast(s.rgbCeiling);
     const Float8 y = block.channel[0], c1 = block.channel[1], c2 = block.channel[2];
     const Float8 r = add(add(y, mul(k1, c1)), mul(k0, c2));
     const Float8 g = JointGreenSum ? add(y, mul(k1, add(c1, c2))) : add(add(y, mul(k1, c1)), mul(k1, c2));
@@ -108,10 +108,10 @@ VANTORIX_INLINE void knee(colour::PixelBlock& block, const colour::KneeCurvePara
 // Step 5 without HighlightReconstruction, on one block.
 VANTORIX_INLINE void gains(colour::PixelBlock& block, const ProcessingState& s) {
     using namespace simd;
-    const Float8 ceiling = splat(s.gainCeiling);
+    const Float8 ceiling = broadcast(s.gainCeiling);
     for (int c = 0; c < 3; ++c)
         block.channel[c] =
-            min(add(mul(splat(s.channelGains[c]), block.channel[c]), splat(s.channelOffsets[c])), ceiling);
+            min(add(mul(broadcast(s.channelGains[c]), block.channel[c]), broadcast(s.channelOffsets[c])), ceiling);
 }
 
 // Step 10 on one block.
@@ -174,7 +174,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
 
     if (!K::kneeOnPlanes(state)) {
         const colour::KneeCurveParams curve = colour::makeKneeCurveParams(state.knee);
-        const Float8 ceiling = chain::splat(state.kneeCeiling);
+        const Float8 ceiling = chain::broadcast(state.kneeCeiling);
         for (colour::PixelBlock& b : block) chain::knee(b, curve, ceiling);
     }
 
@@ -188,7 +188,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
     const CornerTables primaryTables = cornerTables(&state.primaryCorners);
     if (K::set(flags, CornerTransformBlend)) {
         const CornerTables secondaryTables = cornerTables(&state.secondaryCorners);
-        const Float8 blackOffset = chain::splat(state.blendBlackOffset);
+        const Float8 blackOffset = chain::broadcast(state.blendBlackOffset);
         for (colour::PixelBlock& b : block) {
             const colour::PixelBlock secondary = cornerTransform(b, secondaryTables);
             const colour::PixelBlock primary = cornerTransform(b, primaryTables);
@@ -200,7 +200,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
 
     const uint32_t planeSize = context->planeSize;
     if (K::set(flags, MixAndExpandRange) || K::set(flags, ApplyLut3D)) {
-        const Float8 lutScale = chain::splat(state.lutScale);
+        const Float8 lutScale = chain::broadcast(state.lutScale);
         for (colour::PixelBlock& b : block)
             for (Float8& x : b.channel) x = mul(x, lutScale);
         if (flags & InterpolateOutputLut) {
@@ -211,7 +211,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
                 for (Float8& x : b.channel) x = lookupLutNearestUnscaled(x, floatLut);
         }
         if (flags & MixAndExpandRange) {
-            const Float8 m = chain::splat(state.channelMix);
+            const Float8 m = chain::broadcast(state.channelMix);
             for (colour::PixelBlock& b : block) chain::mixAndExpand(b, m);
         }
         if ((flags & ApplyLut3D) && lut3DUsable(lut3d, lut3dSize)) {

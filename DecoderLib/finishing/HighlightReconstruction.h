@@ -22,7 +22,7 @@ VANTORIX_INLINE bool isChannelIndex(int32_t c) { return c >= 0 && c <= 2; }
 // Clip measure of each lane: max(min(x·scale + offset, 1), 0); NaN gives 1.
 VANTORIX_INLINE simd::Float8 clipMeasure(simd::Float8 x, simd::Float8 scale, simd::Float8 offset) {
     using namespace simd;
-    return max(min(add(mul(x, scale), offset), VecOne), VecZero);
+    return clampNanToHigh(add(mul(x, scale), offset), VecZero, VecOne);
 }
 
 }  // namespace detail

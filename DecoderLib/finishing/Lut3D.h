@@ -47,7 +47,7 @@ VANTORIX_INLINE colour::PixelBlock applyLut3D(colour::PixelBlock in, const float
     Int256 node[3];
     Float8 f[3];
     for (int c = 0; c < 3; ++c) {
-        const Float8 x = max(min(in.channel[c], VecLut3DInputMax), VecZero);
+        const Float8 x = clampNanToHigh(in.channel[c], VecZero, VecLut3DInputMax);
         const Float8 p = mul(scale, x);
         node[c] = toIntTrunc(p);
         f[c] = sub(p, toFloat(node[c]));

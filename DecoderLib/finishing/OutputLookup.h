@@ -29,7 +29,7 @@ namespace detail {
 // lookupLutLinear from the scaled value v = x·scale.
 VANTORIX_INLINE simd::Float8 lookupLinearScaled(simd::Float8 scaled, const float* table) {
     using namespace simd;
-    const Float8 v = min(max(scaled, VecZero), VecLutLastInterpIndex);
+    const Float8 v = clampNanToLow(scaled, VecZero, VecLutLastInterpIndex);
     const Int256 index = toIntTrunc(v);
     const Float8 fraction = sub(v, toFloat(index));
     const std::array<Float8, 2> entries = gatherAdjacent32<2>(table, index, 4);  // T[i], T[i + 1]
@@ -39,7 +39,7 @@ VANTORIX_INLINE simd::Float8 lookupLinearScaled(simd::Float8 scaled, const float
 // lookupLutNearest from the scaled value v = x·scale.
 VANTORIX_INLINE simd::Float8 lookupNearestScaled(simd::Float8 scaled, const float* table) {
     using namespace simd;
-    const Float8 v = min(max(scaled, VecZero), VecLutLastIndex);
+    const Float8 v = clampNanToLow(scaled, VecZero, VecLutLastIndex);
     return gatherAdjacent32<1>(table, toIntTrunc(v), 4)[0];
 }
 

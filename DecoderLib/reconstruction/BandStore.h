@@ -20,7 +20,7 @@ struct OutputRow {
     int16_t* c2;
 };
 
-inline OutputRow outputRow(uint16_t* y, int16_t* c1, int16_t* c2, int32_t row, int32_t pitch) {
+VANTORIX_INLINE OutputRow outputRow(uint16_t* y, int16_t* c1, int16_t* c2, int32_t row, int32_t pitch) {
     return {common::rowAddress(y, row, pitch), common::rowAddress(c1, row, pitch), common::rowAddress(c2, row, pitch)};
 }
 
@@ -30,7 +30,7 @@ namespace band {
 // pixel 2i + 1 from lane i of odd), each value clamped to the sample range
 // and rounded (roundClamped).
 template <class Samples>
-inline simd::Int256 roundPixels(simd::Float8 even, simd::Float8 odd) {
+VANTORIX_INLINE simd::Int256 roundPixels(simd::Float8 even, simd::Float8 odd) {
     using namespace simd;
     // Per 128-bit half: {e0 o0 e1 o1 | e4 o4 e5 o5} and {e2 o2 e3 o3 | e6 o6 e7 o7},
     // which the pack joins to pixels 0-7 in the low half and 8-15 in the high half.
@@ -43,7 +43,7 @@ inline simd::Int256 roundPixels(simd::Float8 even, simd::Float8 odd) {
 // whole run in one 32-byte store, or, for a run clipped at a plane's edge,
 // only the samples inside it.
 template <class Sample>
-inline void storeRun(Sample* dst, simd::Int256 pixels, int first, int end) {
+VANTORIX_INLINE void storeRun(Sample* dst, simd::Int256 pixels, int first, int end) {
     if (first == 0 && end == 16) {
         simd::store(dst, pixels);
         return;
@@ -60,7 +60,7 @@ inline void storeRun(Sample* dst, simd::Int256 pixels, int first, int end) {
 // written. WithY: the Y channel is stored too (rounded and saturated as C1
 // and C2); otherwise row.y is left alone.
 template <bool WithY>
-inline void storeBlockRow(const OutputRow& row, int32_t column, const SiteChannels& even, const SiteChannels& odd,
+VANTORIX_INLINE void storeBlockRow(const OutputRow& row, int32_t column, const SiteChannels& even, const SiteChannels& odd,
                           int first = 0, int end = 16) {
     using namespace band;
     if constexpr (WithY) storeRun(row.y + column, roundPixels<UnsignedSamples>(even.y, odd.y), first, end);

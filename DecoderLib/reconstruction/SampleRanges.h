@@ -41,7 +41,7 @@ struct SignedSamples {
 template <class Samples>
 VANTORIX_INLINE simd::Int256 roundClamped(simd::Float8 v) {
     using namespace simd;
-    return toIntRound(min(max(v, broadcast<Float8>(Samples::kMin)), broadcast<Float8>(Samples::kMax)));
+    return toIntRound(clampNanToLow(v, broadcast<Float8>(Samples::kMin), broadcast<Float8>(Samples::kMax)));
 }
 
 }  // namespace vantorix::reconstruction

@@ -33,6 +33,13 @@ VANTORIX_INLINE Float8 min(Float8 a, Float8 b) { return {_mm256_min_ps(a.raw, b.
 // max(a, b): r[i] = a[i] > b[i] ? a[i] : b[i]; b[i] on NaN or two zeros, as min.
 VANTORIX_INLINE Float8 max(Float8 a, Float8 b) { return {_mm256_max_ps(a.raw, b.raw)}; }
 
+// The two clamps, named after where a NaN lane goes (and what a lower bound
+// above the upper bound gives):
+// clampNanToHigh(x, lo, hi) = max(min(x, hi), lo): NaN gives hi; lo > hi gives lo.
+// clampNanToLow(x, lo, hi)  = min(max(x, lo), hi): NaN gives lo; lo > hi gives hi.
+VANTORIX_INLINE Float8 clampNanToHigh(Float8 x, Float8 lo, Float8 hi) { return max(min(x, hi), lo); }
+VANTORIX_INLINE Float8 clampNanToLow(Float8 x, Float8 lo, Float8 hi) { return min(max(x, lo), hi); }
+
 // roundDown(a): r[i] = floor(a[i]), rounding towards −∞ (−0.5 gives −1.0,
 // −0.0 stays −0.0, NaN stays NaN).
 VANTORIX_INLINE Float8 roundDown(Float8 a) { return {_mm256_floor_ps(a.raw)}; }

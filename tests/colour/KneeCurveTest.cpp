@@ -14,8 +14,6 @@ namespace {
 
 using test::bitsFloat;
 using test::floatBits;
-using test::refKneeChroma;
-using test::refKneeLuma;
 using test::sameFloat;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -84,11 +82,11 @@ void expectAllLanesMatch(Kernel kernel, Reference reference, const char* what) {
 }
 
 TEST(KneeCurve, LumaFormMatchesScalarStatement) {
-    expectAllLanesMatch(kneeLuma, refKneeLuma, "luma");
+    expectAllLanesMatch(kneeLuma, test::reference::kneeLuma, "luma");
 }
 
 TEST(KneeCurve, ChromaFormMatchesScalarStatement) {
-    expectAllLanesMatch(kneeChroma, refKneeChroma, "chroma");
+    expectAllLanesMatch(kneeChroma, test::reference::kneeChroma, "chroma");
 }
 
 float lumaLane(float x, const KneeCurve& k) {

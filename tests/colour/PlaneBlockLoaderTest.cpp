@@ -11,8 +11,6 @@ namespace vantorix::colour {
 namespace {
 
 using test::GuardedBuffer;
-using test::refKneeChroma;
-using test::refKneeLuma;
 using test::sameFloat;
 
 // Three planes of exactly 16 samples each, placed against a guard page (after
@@ -110,8 +108,8 @@ TEST(PlaneBlockLoader, CurveLoaderBendsEveryChannelOfBothBlocks) {
             PixelBlock first8, last8;
             loadPlaneBlockCurve(&first8, &last8, s.y(), s.c1(), s.c2(), &params);
             expectBlocks(
-                first8, last8, s.y(), s.c1(), s.c2(), [](float x) { return refKneeLuma(x, kCurve); },
-                [](float x) { return refKneeChroma(x, kCurve); });
+                first8, last8, s.y(), s.c1(), s.c2(), [](float x) { return test::reference::kneeLuma(x, kCurve); },
+                [](float x) { return test::reference::kneeChroma(x, kCurve); });
         }
     }
 }

@@ -11,7 +11,9 @@
 
 namespace vantorix::test {
 
-inline float refKneeLuma(float x, const KneeCurve& k) {
+namespace reference {
+
+inline float kneeLuma(float x, const KneeCurve& k) {
     if (x < k.threshold) {
         const float p = x * k.lowSlope;
         return p + k.lowOffset;
@@ -21,7 +23,7 @@ inline float refKneeLuma(float x, const KneeCurve& k) {
     return nested + k.highOffset;
 }
 
-inline float refKneeChroma(float x, const KneeCurve& k) {
+inline float kneeChroma(float x, const KneeCurve& k) {
     const float x4 = 4.0f * x;
     const float negated = 0.0f - x4;
     const float magnitude = x4 > negated ? x4 : negated;  // the layer's max: second operand otherwise
@@ -32,6 +34,8 @@ inline float refKneeChroma(float x, const KneeCurve& k) {
     const float sign = x < 0.0f ? -0.5f : 0.5f;
     return (q - k.chromaZero) * sign;
 }
+
+}  // namespace reference
 
 inline uint32_t floatBits(float f) {
     uint32_t u;

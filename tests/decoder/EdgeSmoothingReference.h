@@ -53,7 +53,7 @@ inline Pair weightsFor(unsigned code, const uint16_t weights[4]) { return code =
 
 // Smooths the R x K macroblocks of the plane at y (rows `stride` samples
 // apart) in place.
-inline void referenceSmooth(uint16_t* y, size_t stride, int bw, int bh, int R, int K, const Codes& codes,
+inline void smooth(uint16_t* y, size_t stride, int bw, int bh, int R, int K, const Codes& codes,
                             const uint16_t weights[4]) {
     const int mw = 2 * bw;
     auto at = [&](int row, int col) -> uint16_t& { return y[size_t(row) * stride + col]; };

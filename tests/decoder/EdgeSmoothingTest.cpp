@@ -27,7 +27,7 @@ using test::GuardedBuffer;
 using test::PaddedOutput;
 using test::samePaddedOutput;
 using test::reference::Codes;
-using test::reference::referenceSmooth;
+using test::reference::smooth;
 
 struct Shape {
     const char* name;
@@ -104,7 +104,7 @@ public:
         const int codeBytes = jobBytes_ >= bytes_ ? bytes_ : 0;
         const Codes codes{codeBytes, side_.data(), pitch_, shape_.bw, shape_.bh};
         if (plane_.rows() > 0)
-            referenceSmooth(want->row<uint16_t>(0), want->stride<uint16_t>(), shape_.bw, shape_.bh, R_, K_, codes,
+            smooth(want->row<uint16_t>(0), want->stride<uint16_t>(), shape_.bw, shape_.bh, R_, K_, codes,
                             header_->edgeWeights.pair);
         return want;
     }

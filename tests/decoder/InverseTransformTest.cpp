@@ -349,29 +349,22 @@ TEST(InverseTransform, Single1x1And2x1MatchTheirStatements) {
 // Output steps.
 
 TEST(SampleRounding, Edges) {
-    EXPECT_EQ(roundLuma(0.5f), 2049);
-    EXPECT_EQ(roundLuma(-0.5f), 2048);
-    EXPECT_EQ(roundLuma(0.0f), 2048);
-    EXPECT_EQ(roundLuma(2046.5f), 4095);
-    EXPECT_EQ(roundLuma(5000.0f), 4095);
-    EXPECT_EQ(roundLuma(-2048.5f), 0);
-    EXPECT_EQ(roundLuma(-40000.0f), 0);
-    EXPECT_EQ(roundChroma(2.5f), 3);
-    EXPECT_EQ(roundChroma(-2.5f), -3);
-    EXPECT_EQ(roundChroma(0.49999997f), 1);
-    EXPECT_EQ(roundChroma(-0.49999997f), -1);
-    EXPECT_EQ(roundChroma(0.4999999f), 0);
-    EXPECT_EQ(roundChroma(-0.0f), 0);
-    EXPECT_EQ(roundChroma(40000.0f), 2047);
-    EXPECT_EQ(roundChroma(-40000.0f), -2048);
-    EXPECT_EQ(roundChromaExact(0.49999997f), 0);
-    EXPECT_EQ(roundChromaExact(-0.49999997f), 0);
-    EXPECT_EQ(roundChromaExact(2.5f), 3);
-    EXPECT_EQ(roundChromaExact(-2.5f), -3);
-    EXPECT_EQ(roundChromaExact(2047.5f), 2047);
-    EXPECT_EQ(roundChromaExact(-2048.5f), -2048);
-    EXPECT_EQ(roundChromaExact(1e9f), 2047);
-    EXPECT_EQ(roundChromaExact(-1e9f), -2048);
+    const struct {
+        float x;
+        int luma, chroma, chromaExact;
+    } cases[] = {
+        {0.5f, 2049, 1, 1},           {-0.5f, 2048, -1, -1},         {0.0f, 2048, 0, 0},
+        {2046.5f, 4095, 2047, 2047},  {5000.0f, 4095, 2047, 2047},   {-2048.5f, 0, -2048, -2048},
+        {-40000.0f, 0, -2048, -2048}, {2.5f, 2051, 3, 3},            {-2.5f, 2046, -3, -3},
+        {0.49999997f, 2049, 1, 0},    {-0.49999997f, 2048, -1, 0},   {0.4999999f, 2049, 0, 0},
+        {-0.0f, 2048, 0, 0},          {40000.0f, 4095, 2047, 2047},  {2047.5f, 4095, 2047, 2047},
+        {1e9f, 4095, 2047, 2047},     {-1e9f, 0, -2048, -2048},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundLuma(c.x), c.luma) << c.x;
+        EXPECT_EQ(roundChroma(c.x), c.chroma) << c.x;
+        EXPECT_EQ(roundChromaExact(c.x), c.chromaExact) << c.x;
+    }
 }
 
 // The eight-lane forms give the scalar forms' samples, and both the

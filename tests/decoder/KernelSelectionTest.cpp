@@ -166,7 +166,7 @@ TEST(KernelSelection, ThroughTheModuleEachCellDecodesAsItsMember) {
     ASSERT_TRUE(module.ok()) << module.error();
     Vantorix* services = module.services();
     std::mt19937_64 random(3);
-    for (const test::multistream::MemberCase& memberCase : test::multistream::memberCases())
+    for (const test::reference::multistream::MemberCase& memberCase : test::reference::multistream::memberCases())
         for (unsigned level = 0; level < 4; ++level)
             for (const bool pixels : {true, false}) {
                 const unsigned shape = unsigned(memberCase.profile) - 1;
@@ -178,9 +178,9 @@ TEST(KernelSelection, ThroughTheModuleEachCellDecodesAsItsMember) {
                 options.noiseFillEnabled = 1;
                 DecodeConstants constants;
                 services->prepareDecodeConstants(&constants, scale, header.get(), &options);
-                const test::multistream::CodedJob coded = test::multistream::randomCodedJob(
+                const test::reference::multistream::CodedJob coded = test::reference::multistream::randomCodedJob(
                     random, memberCase.profile, 3, 3, tools::sideInfoBitsOf(*header));
-                const tools::EncodedFrame frame = test::multistream::encodeJob(coded);
+                const tools::EncodedFrame frame = test::reference::multistream::encodeJob(coded);
                 const tools::PackedFrame packed = tools::packFrame(frame);
                 tools::FrameJobs viaModule = tools::makeFrameJobs(frame, packed, *header, scale, pixels);
                 tools::FrameJobs direct = tools::makeFrameJobs(frame, packed, *header, scale, pixels);

@@ -23,7 +23,7 @@
 namespace vantorix::decoder {
 namespace {
 
-using namespace test::multistream;
+using namespace test::reference::multistream;
 
 using P = CodingProfile;
 
@@ -173,7 +173,7 @@ DecodeConstants unitConstants() {
 }
 
 // Checks every byte the kernel may have written against the expected job.
-void expectOutputs(Outputs& out, const ExpectedJob& want, const MemberCase& memberCase, const CodedJob& coded, bool pixels,
+void expectOutputs(Outputs& out, const ReferenceJob& want, const MemberCase& memberCase, const CodedJob& coded, bool pixels,
                    const char* what) {
     if (pixels) {
         EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << what << ": Y";
@@ -230,7 +230,7 @@ TEST_P(MultiStreamKernels, DecodeRandomSparseJobsExactly) {
                                                        static_cast<DecodeScale>(c.scale), frame.header.get());
         ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
 
-        const ExpectedJob want = expectedJob(memberCase, coded, frame.constants, *frame.header, seed, c.pixels, column);
+        const ReferenceJob want = decodedJob(memberCase, coded, frame.constants, *frame.header, seed, c.pixels, column);
         EXPECT_EQ(job.noiseState.s0, want.noise.s0) << "noise state advanced 1 + steps x K x R";
         EXPECT_EQ(job.noiseState.s1, want.noise.s1);
         job.noiseState = before.noiseState;
@@ -370,8 +370,8 @@ TEST(MultiStreamKernelEdges, HeaderAndJobDisagreeOnTheSideInformationSize) {
         SCOPED_TRACE("header level " + std::to_string(d.headerLevel) + ", job bits " + std::to_string(d.jobBits));
         ASSERT_TRUE(kernel(&job, &frame.constants, streams.base()));
 
-        const ExpectedJob want =
-            expectedJob(memberCase, coded, frame.constants, *frame.header, seed, true, jobBytes >= column ? column : 0);
+        const ReferenceJob want =
+            decodedJob(memberCase, coded, frame.constants, *frame.header, seed, true, jobBytes >= column ? column : 0);
         EXPECT_TRUE(test::samePaddedOutput(*out.y, *holding(*out.y, want.y), 2)) << "Y";
         EXPECT_TRUE(test::samePaddedOutput(*out.c1, *holding(*out.c1, want.c1), 2)) << "C1";
         EXPECT_EQ(std::vector<uint8_t>(side.data(), side.data() + side.size()), want.sideInfo) << "side information";

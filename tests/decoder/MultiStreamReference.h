@@ -22,7 +22,7 @@
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/StreamLayouts.h"
 
-namespace vantorix::test::multistream {
+namespace vantorix::test::reference::multistream {
 
 // ---------------------------------------------------------------------------
 // The member table.
@@ -164,7 +164,7 @@ inline tools::EncodedFrame encodeJob(const CodedJob& job) {
 // ---------------------------------------------------------------------------
 // What a job gives.
 
-struct ExpectedJob {
+struct ReferenceJob {
     NoiseState noise;
     // Pixel output: planes, tightly packed (perRow * LC wide).
     std::vector<uint16_t> y;
@@ -178,29 +178,29 @@ struct ExpectedJob {
 inline void fillNoise(const MemberCase& memberCase, int16_t* l0, int16_t* l1, int16_t* c1, int16_t* c2, NoiseState& noise,
                       const NoiseAmplitudes& amplitudes) {
     using reference::NoiseFillKind;
-    using reference::referenceFill;
+    using reference::fill;
     int16_t* const luma0[1] = {l0};
     int16_t* const luma1[1] = {l1};
     int16_t* const chroma[2] = {c1, c2};
     int16_t* const all[4] = {l0, l1, c1, c2};
     switch (memberCase.fill) {
         case Fill::LumaPair8x8:
-            referenceFill(NoiseFillKind::Luma8x8, luma0, noise, amplitudes);
-            referenceFill(NoiseFillKind::Luma8x8, luma1, noise, amplitudes);
-            referenceFill(NoiseFillKind::ChromaPair8x4, chroma, noise, amplitudes);
+            fill(NoiseFillKind::Luma8x8, luma0, noise, amplitudes);
+            fill(NoiseFillKind::Luma8x8, luma1, noise, amplitudes);
+            fill(NoiseFillKind::ChromaPair8x4, chroma, noise, amplitudes);
             break;
         case Fill::LumaPair12x12:
-            referenceFill(NoiseFillKind::Luma12x12, luma0, noise, amplitudes);
-            referenceFill(NoiseFillKind::Luma12x12, luma1, noise, amplitudes);
-            referenceFill(NoiseFillKind::ChromaPair12x6, chroma, noise, amplitudes);
+            fill(NoiseFillKind::Luma12x12, luma0, noise, amplitudes);
+            fill(NoiseFillKind::Luma12x12, luma1, noise, amplitudes);
+            fill(NoiseFillKind::ChromaPair12x6, chroma, noise, amplitudes);
             break;
         case Fill::LumaPair4x4:
-            referenceFill(NoiseFillKind::Luma4x4, luma0, noise, amplitudes);
-            referenceFill(NoiseFillKind::Luma4x4, luma1, noise, amplitudes);
-            referenceFill(NoiseFillKind::ChromaPair4x2, chroma, noise, amplitudes);
+            fill(NoiseFillKind::Luma4x4, luma0, noise, amplitudes);
+            fill(NoiseFillKind::Luma4x4, luma1, noise, amplitudes);
+            fill(NoiseFillKind::ChromaPair4x2, chroma, noise, amplitudes);
             break;
         case Fill::Macroblock2x2:
-            referenceFill(NoiseFillKind::Macroblock2x2, all, noise, amplitudes);
+            fill(NoiseFillKind::Macroblock2x2, all, noise, amplitudes);
             break;
         case Fill::None:
             l0[0] = l1[0] = 0;
@@ -254,9 +254,9 @@ inline void transformChroma(const MemberCase& memberCase, int16_t* out, int stri
 // The outputs of decoding `job` (whose blocks all decode) with the member
 // `memberCase`, the constants and header given, from noise state `seed`.
 // sideInfoBytes: the column of the pixel member (which smoothing it calls).
-inline ExpectedJob expectedJob(const MemberCase& memberCase, const CodedJob& job, const DecodeConstants& constants,
+inline ReferenceJob decodedJob(const MemberCase& memberCase, const CodedJob& job, const DecodeConstants& constants,
                                const FrameHeader& header, NoiseState seed, bool pixels, int sideInfoBytes) {
-    ExpectedJob out;
+    ReferenceJob out;
     NoiseState noise = advanced(seed, 1);
     const int lumaWidth = 2 * memberCase.lumaWidth;
     const int yStride = job.perRow * lumaWidth;
@@ -293,10 +293,10 @@ inline ExpectedJob expectedJob(const MemberCase& memberCase, const CodedJob& job
     if (pixels && memberCase.storesSideInfo) {
         const reference::Codes codes{sideInfoBytes, out.sideInfo.data(), job.perRow, memberCase.smoothWidth,
                                      memberCase.smoothHeight};
-        reference::referenceSmooth(out.y.data(), size_t(yStride), memberCase.smoothWidth, memberCase.smoothHeight, job.rows, job.perRow, codes,
+        reference::smooth(out.y.data(), size_t(yStride), memberCase.smoothWidth, memberCase.smoothHeight, job.rows, job.perRow, codes,
                                    header.edgeWeights.pair);
     }
     return out;
 }
 
-}  // namespace vantorix::test::multistream
+}  // namespace vantorix::test::reference::multistream

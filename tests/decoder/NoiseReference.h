@@ -208,7 +208,7 @@ inline std::vector<int16_t> noiseBlock(const NoiseFillCase& fill, size_t b, cons
 
 // The fill over blocks[0 ..] (each written whole), advancing state by its
 // steps.
-inline void referenceFill(NoiseFillKind kind, int16_t* const* blocks, NoiseState& state,
+inline void fill(NoiseFillKind kind, int16_t* const* blocks, NoiseState& state,
                           const NoiseAmplitudes& amplitudes) {
     const NoiseFillCase& fill = noiseFillCase(kind);
     ReferenceGenerator generator{{state.s0, state.s1}};

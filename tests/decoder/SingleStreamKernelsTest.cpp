@@ -26,7 +26,7 @@
 namespace vantorix::test {
 namespace {
 
-using namespace single_stream;
+using namespace reference::single_stream;
 using test::PaddedOutput;
 using test::samePaddedOutput;
 using S = DecodeScale;
@@ -212,7 +212,7 @@ Outputs expectedOutputs(const KernelCase& c, const JobCase& jobCase, const Layou
         // The member's codes are read back only when the job stores them.
         const bool codesRead = !nullSideInfo && l.sideInfoBytes >= unsigned(c.column);
         const reference::Codes codes{codesRead ? c.column : 0, side, jobCase.macroblockPitch, 8, 8};
-        reference::referenceSmooth(e.y->row<uint16_t>(0), l.yStride, 8, 8, jobCase.macroblockRows,
+        reference::smooth(e.y->row<uint16_t>(0), l.yStride, 8, 8, jobCase.macroblockRows,
                                    jobCase.macroblocksPerRow, codes, jobCase.edgeWeights.pair);
     }
     e.noise = failure.macroblock >= 0 ? mbs[failure.macroblock].noiseAfter

@@ -19,7 +19,7 @@
 #include "encoder/StreamLayouts.h"
 #include "vantorix/DecodeRecords.h"
 
-namespace vantorix::test::single_stream {
+namespace vantorix::test::reference::single_stream {
 
 constexpr int kLumaPositions = 64;
 constexpr int kChromaPositions = 32;
@@ -32,13 +32,13 @@ using reference::advanced;
 // The 8x8 luma fill of the profile (4 steps).
 inline void fillLumaNoise(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
-    reference::referenceFill(reference::NoiseFillKind::Luma8x8Single, blocks, state, amplitudes);
+    reference::fill(reference::NoiseFillKind::Luma8x8Single, blocks, state, amplitudes);
 }
 
 // The 4-row x 8-column colour-difference fill of the profile (1 step).
 inline void fillChromaNoise(int16_t* block, NoiseState& state, const NoiseAmplitudes& amplitudes) {
     int16_t* const blocks[1] = {block};
-    reference::referenceFill(reference::NoiseFillKind::Chroma8x4Single, blocks, state, amplitudes);
+    reference::fill(reference::NoiseFillKind::Chroma8x4Single, blocks, state, amplitudes);
 }
 
 // ---------------------------------------------------------------------------
@@ -326,4 +326,4 @@ inline JobCase randomJob(std::mt19937& random, int macroblocksPerRow, int macrob
     return jobCase;
 }
 
-}  // namespace vantorix::test::single_stream
+}  // namespace vantorix::test::reference::single_stream

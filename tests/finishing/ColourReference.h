@@ -3,7 +3,7 @@
 // them. Every operation is one single-precision step, left to right as each
 // formula reads (the tests build with -ffp-contract=off); every minimum, maximum and
 // comparison keeps its written operand order, with the processor's rule:
-// refMin(x, y) is x when x < y and y otherwise, refMax(x, y) x when x > y and
+// min(x, y) is x when x < y and y otherwise, max(x, y) x when x > y and
 // y otherwise, so a NaN or a pair of zeros yields the second operand.
 //
 // Nothing here calls the module: the statements are written from the kernels'
@@ -22,13 +22,15 @@ struct Rgb {
     float r, g, b;
 };
 
-inline float refMin(float x, float y) { return x < y ? x : y; }
-inline float refMax(float x, float y) { return x > y ? x : y; }
+namespace reference {
+
+inline float min(float x, float y) { return x < y ? x : y; }
+inline float max(float x, float y) { return x > y ? x : y; }
 
 // Truncation toward zero to a signed 32-bit integer, as the processor's
 // truncating conversion does it: NaN, ±∞ and every value outside the i32
 // range give INT32_MIN (−2147483648.0 itself is in range and gives it too).
-inline int32_t refTruncToInt32(float x) {
+inline int32_t truncToInt32(float x) {
     if (!(x >= -2147483648.0f && x < 2147483648.0f)) return INT32_MIN;
     return static_cast<int32_t>(x);
 }
@@ -38,7 +40,7 @@ inline int32_t refTruncToInt32(float x) {
 // depends on the operand order the compiler picks for a commutative scalar
 // operation, so outputs are compared bit for bit after this mapping: signed
 // zeros, infinities and every finite value still have to match exactly.
-inline uint32_t refCanonicalBits(float x) {
+inline uint32_t canonicalBits(float x) {
     if (std::isnan(x)) return 0x7fc00000u;
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
@@ -46,10 +48,10 @@ inline uint32_t refCanonicalBits(float x) {
 }
 
 // The channel of v numbered c (0 r, 1 g, 2 b); c must be 0, 1 or 2.
-inline float& refChannel(Rgb& v, int c) { return c == 0 ? v.r : c == 1 ? v.g : v.b; }
-inline float refChannel(const Rgb& v, int c) { return c == 0 ? v.r : c == 1 ? v.g : v.b; }
+inline float& channel(Rgb& v, int c) { return c == 0 ? v.r : c == 1 ? v.g : v.b; }
+inline float channel(const Rgb& v, int c) { return c == 0 ? v.r : c == 1 ? v.g : v.b; }
 
-inline float refCornerValue(const CornerEntry& e, int c) { return c == 0 ? e.r : c == 1 ? e.g : e.b; }
+inline float cornerValue(const CornerEntry& e, int c) { return c == 0 ? e.r : c == 1 ? e.g : e.b; }
 
 // ---------------------------------------------------------------------------
 // Six-vertex colour transform
@@ -62,11 +64,11 @@ inline float refCornerValue(const CornerEntry& e, int c) { return c == 0 ? e.r :
 //   out.c = (T[3 + q].c·(mid − lo) + T[p].c·(hi − mid)) + lo
 // Equality is the ordered compare (−0 equals +0, NaN equals nothing); the
 // "if none is" defaults only matter for a NaN channel.
-inline Rgb refCornerTransform(Rgb in, const CornerTable& t) {
+inline Rgb cornerTransform(Rgb in, const CornerTable& t) {
     const float v[3] = {in.r, in.g, in.b};
-    const float hi = refMax(refMax(v[0], v[1]), v[2]);
-    const float lo = refMin(refMin(v[0], v[1]), v[2]);
-    const float mid = refMax(refMin(v[0], v[1]), refMin(refMax(v[0], v[1]), v[2]));
+    const float hi = max(max(v[0], v[1]), v[2]);
+    const float lo = min(min(v[0], v[1]), v[2]);
+    const float mid = max(min(v[0], v[1]), min(max(v[0], v[1]), v[2]));
     int p = 2;
     for (int c = 0; c < 3; ++c) {
         if (v[c] == hi) {
@@ -85,9 +87,9 @@ inline Rgb refCornerTransform(Rgb in, const CornerTable& t) {
     const float highSpan = hi - mid;
     Rgb out;
     for (int c = 0; c < 3; ++c) {
-        const float secondary = refCornerValue(t.corners[3 + q], c) * lowSpan;
-        const float primary = refCornerValue(t.corners[p], c) * highSpan;
-        refChannel(out, c) = (secondary + primary) + lo;
+        const float secondary = cornerValue(t.corners[3 + q], c) * lowSpan;
+        const float primary = cornerValue(t.corners[p], c) * highSpan;
+        channel(out, c) = (secondary + primary) + lo;
     }
     return out;
 }
@@ -95,16 +97,16 @@ inline Rgb refCornerTransform(Rgb in, const CornerTable& t) {
 // ---------------------------------------------------------------------------
 // Blend of two transforms, weight measured on a
 
-inline constexpr float kRefSaturationEpsilon = 1e-4f;  // the f32 9.99999975e-05
+inline constexpr float kSaturationEpsilon = 1e-4f;  // the f32 9.99999975e-05
 
-inline float refSaturationBlendWeight(Rgb a, const SaturationBlendParams& p, float blackOffset) {
+inline float saturationBlendWeight(Rgb a, const SaturationBlendParams& p, float blackOffset) {
     const float x0 = a.r - blackOffset;
     const float x1 = a.g - blackOffset;
     const float x2 = a.b - blackOffset;
     float level = (x1 + x0) + x2;
-    if (!(level > kRefSaturationEpsilon)) level = kRefSaturationEpsilon;
-    const float hi = refMax(x0, refMax(x1, x2));
-    const float lo = refMin(x0, refMin(x1, x2));
+    if (!(level > kSaturationEpsilon)) level = kSaturationEpsilon;
+    const float hi = max(x0, max(x1, x2));
+    const float lo = min(x0, min(x1, x2));
     const float s = (((hi + level) - lo * 4.0f) / level) * 0.5f;
     float q;
     if (s > p.saturationThreshold) {
@@ -113,12 +115,12 @@ inline float refSaturationBlendWeight(Rgb a, const SaturationBlendParams& p, flo
         q = s / s;
     }
     if (!(s > 0.0f)) q = 1.0f;
-    const float levelFactor = refMax(refMin(p.levelSlope * level + p.levelOffset, 1.0f), 0.0f);
+    const float levelFactor = max(min(p.levelSlope * level + p.levelOffset, 1.0f), 0.0f);
     return (1.0f - ((q - 1.0f) * levelFactor + 1.0f)) * p.strength;
 }
 
-inline Rgb refSaturationBlend(Rgb a, Rgb b, const SaturationBlendParams& p, float blackOffset) {
-    const float w = refSaturationBlendWeight(a, p, blackOffset);
+inline Rgb saturationBlend(Rgb a, Rgb b, const SaturationBlendParams& p, float blackOffset) {
+    const float w = saturationBlendWeight(a, p, blackOffset);
     Rgb out;
     out.r = (b.r - a.r) * w + a.r;
     out.g = (b.g - a.g) * w + a.g;
@@ -133,27 +135,27 @@ inline Rgb refSaturationBlend(Rgb a, Rgb b, const SaturationBlendParams& p, floa
 // target or source channel is outside 0..2 is skipped; a reference channel
 // outside 0..2 skips both rules. The gains and offsets always follow.
 
-inline bool refValidChannel(int32_t c) { return c >= 0 && c <= 2; }
+inline bool validChannel(int32_t c) { return c >= 0 && c <= 2; }
 
-inline float refClipMeasure(float x, const ProcessingState& s) {
-    return refMax(refMin(x * s.clipScale + s.clipOffset, 1.0f), 0.0f);
+inline float clipMeasure(float x, const ProcessingState& s) {
+    return max(min(x * s.clipScale + s.clipOffset, 1.0f), 0.0f);
 }
 
-inline Rgb refReconstructHighlights(Rgb in, const ProcessingState& s) {
+inline Rgb reconstructHighlights(Rgb in, const ProcessingState& s) {
     Rgb v = in;
-    if (refValidChannel(s.referenceChannel)) {
-        const float ref = refChannel(v, s.referenceChannel);
+    if (validChannel(s.referenceChannel)) {
+        const float ref = channel(v, s.referenceChannel);
         for (int k = 0; k < 2; ++k) {
             const HighlightSource& rule = s.highlightSources[k];
-            if (!refValidChannel(rule.targetChannel) || !refValidChannel(rule.sourceChannel)) continue;
-            const float src = refChannel(v, rule.sourceChannel);
-            const float tgt = refChannel(v, rule.targetChannel);
-            const float cs = refClipMeasure(src, s);
+            if (!validChannel(rule.targetChannel) || !validChannel(rule.sourceChannel)) continue;
+            const float src = channel(v, rule.sourceChannel);
+            const float tgt = channel(v, rule.targetChannel);
+            const float cs = clipMeasure(src, s);
             const float e = 0.5f - cs * 0.5f;
             const float est = ((1.0f - e) * rule.referenceWeight) * ref + (rule.sourceWeight * e) * src;
-            const float ct = refClipMeasure(tgt, s);
+            const float ct = clipMeasure(tgt, s);
             const float m = (1.0f - ct) * tgt + ct * est;
-            if (est > tgt) refChannel(v, rule.targetChannel) = m;
+            if (est > tgt) channel(v, rule.targetChannel) = m;
         }
     }
     Rgb out;
@@ -166,37 +168,37 @@ inline Rgb refReconstructHighlights(Rgb in, const ProcessingState& s) {
 // ---------------------------------------------------------------------------
 // Output lookups in the 32768 f32 entries of the output table
 
-inline float refLookupLutLinear(float x, float scale, const float* table) {
+inline float lookupLutLinear(float x, float scale, const float* table) {
     float v = x * scale;
-    v = refMax(v, 0.0f);
-    v = refMin(v, 32766.0f);
-    const int32_t i = refTruncToInt32(v);
+    v = max(v, 0.0f);
+    v = min(v, 32766.0f);
+    const int32_t i = truncToInt32(v);
     const float f = v - static_cast<float>(i);
     return (table[i + 1] - table[i]) * f + table[i];
 }
 
-inline float refLookupLutNearest(float x, float scale, const float* table) {
+inline float lookupLutNearest(float x, float scale, const float* table) {
     float v = x * scale;
-    v = refMax(v, 0.0f);
-    v = refMin(v, 32767.0f);
-    return table[refTruncToInt32(v)];
+    v = max(v, 0.0f);
+    v = min(v, 32767.0f);
+    return table[truncToInt32(v)];
 }
 
 // ---------------------------------------------------------------------------
 // Tetrahedral 3D lookup in N × N × N nodes of three f32, blue fastest
 // (N in 2..894)
 
-inline constexpr float kRefLut3DInputMax = 0.9999f;  // the f32 0.999899983
+inline constexpr float kLut3DInputMax = 0.9999f;  // the f32 0.999899983
 
-inline Rgb refApplyLut3D(Rgb in, const float* lut3d, int n) {
-    const float x[3] = {refMax(refMin(in.r, kRefLut3DInputMax), 0.0f), refMax(refMin(in.g, kRefLut3DInputMax), 0.0f),
-                        refMax(refMin(in.b, kRefLut3DInputMax), 0.0f)};
+inline Rgb applyLut3D(Rgb in, const float* lut3d, int n) {
+    const float x[3] = {max(min(in.r, kLut3DInputMax), 0.0f), max(min(in.g, kLut3DInputMax), 0.0f),
+                        max(min(in.b, kLut3DInputMax), 0.0f)};
     const float scale = static_cast<float>(n - 1);
     int32_t i[3];
     float f[3];
     for (int c = 0; c < 3; ++c) {
         const float p = scale * x[c];
-        i[c] = refTruncToInt32(p);
+        i[c] = truncToInt32(p);
         f[c] = p - static_cast<float>(i[c]);
     }
     const float fR = f[0], fG = f[1], fB = f[2];
@@ -246,9 +248,11 @@ inline Rgb refApplyLut3D(Rgb in, const float* lut3d, int n) {
     const float* n3 = node(1, 1, 1);
     Rgb out;
     for (int c = 0; c < 3; ++c) {
-        refChannel(out, c) = ((w0 * n0[c] + w1 * n1[c]) + w2 * n2[c]) + w3 * n3[c];
+        channel(out, c) = ((w0 * n0[c] + w1 * n1[c]) + w2 * n2[c]) + w3 * n3[c];
     }
     return out;
 }
+
+}  // namespace reference
 
 }  // namespace vantorix::test

@@ -50,7 +50,7 @@ inline void fromBlock(const colour::PixelBlock& block, Rgb* px) {
 inline simd::Float8 toVector(const float* x) { return simd::load<simd::Float8>(x); }
 
 // The outputs of a kernel and of its statement, compared as whole arrays with
-// memcmp after every NaN is mapped to one pattern (refCanonicalBits): signed
+// memcmp after every NaN is mapped to one pattern (reference::canonicalBits): signed
 // zeros, infinities and all finite values must match bit for bit. On a
 // difference, names the first element and shows the input it came from.
 template <class Describe>
@@ -58,7 +58,7 @@ template <class Describe>
                                        Describe describeInput) {
     if (got.size() != want.size()) return ::testing::AssertionFailure() << "outputs of different sizes";
     std::vector<uint32_t> a(got.size()), b(want.size());
-    for (size_t i = 0; i < got.size(); ++i) a[i] = refCanonicalBits(got[i]), b[i] = refCanonicalBits(want[i]);
+    for (size_t i = 0; i < got.size(); ++i) a[i] = reference::canonicalBits(got[i]), b[i] = reference::canonicalBits(want[i]);
     if (std::memcmp(a.data(), b.data(), a.size() * sizeof(uint32_t)) == 0) return ::testing::AssertionSuccess();
     size_t i = 0;
     while (a[i] == b[i]) ++i;

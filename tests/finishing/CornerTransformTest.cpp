@@ -57,7 +57,7 @@ TEST(CornerTransform, MatchesTheScalarStatementOnEveryLane) {
         const CornerTable table = round == 0 ? kIdentity : round == 1 ? kDyadic : randomTable(random);
         std::vector<Rgb> in(8 * 64), want(in.size()), got(in.size());
         for (Rgb& p : in) p = random.colour();
-        for (size_t i = 0; i < in.size(); ++i) want[i] = refCornerTransform(in[i], table);
+        for (size_t i = 0; i < in.size(); ++i) want[i] = reference::cornerTransform(in[i], table);
         for (size_t i = 0; i < in.size(); i += 8) fromBlock(cornerTransform(toBlock(&in[i]), &table), &got[i]);
         ASSERT_TRUE(sameOutputs(flatten(got), flatten(want), [&](size_t k) { return describeRgb(in[k / 3]); }))
             << "table round " << round;
@@ -102,9 +102,9 @@ TEST(CornerTransform, CornersGreysAndSectors) {
             for (int i = 0; i < 8; ++i) in[i] = {float(i) * 0.125f, 0.5f, 1.0f - float(i) * 0.125f};
             in[lane] = c.in;
             fromBlock(cornerTransform(toBlock(in.data()), &kDyadic), got.data());
-            EXPECT_EQ(refCanonicalBits(got[lane].r), refCanonicalBits(c.want.r)) << c.name << " lane " << lane;
-            EXPECT_EQ(refCanonicalBits(got[lane].g), refCanonicalBits(c.want.g)) << c.name << " lane " << lane;
-            EXPECT_EQ(refCanonicalBits(got[lane].b), refCanonicalBits(c.want.b)) << c.name << " lane " << lane;
+            EXPECT_EQ(reference::canonicalBits(got[lane].r), reference::canonicalBits(c.want.r)) << c.name << " lane " << lane;
+            EXPECT_EQ(reference::canonicalBits(got[lane].g), reference::canonicalBits(c.want.g)) << c.name << " lane " << lane;
+            EXPECT_EQ(reference::canonicalBits(got[lane].b), reference::canonicalBits(c.want.b)) << c.name << " lane " << lane;
         }
     }
 }
@@ -148,7 +148,7 @@ TEST(CornerTransform, TieRulesNameTheirEntries) {
         poisoned.corners[c.secondary] = kDyadic.corners[c.secondary];
         std::vector<Rgb> in(8, c.in), got(8);
         fromBlock(cornerTransform(toBlock(in.data()), &poisoned), got.data());
-        const Rgb want = refCornerTransform(c.in, kDyadic);
+        const Rgb want = reference::cornerTransform(c.in, kDyadic);
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(got[i].r, want.r) << c.name;
             EXPECT_EQ(got[i].g, want.g) << c.name;
@@ -191,8 +191,8 @@ TEST(SaturationBlend, MatchesTheScalarStatementOnEveryLane) {
             // Pixels exactly at the black offset in some lanes.
             if (random.chance(16)) a[i] = {black, black, black};
             b[i] = random.chance(4) ? a[i] : random.colour();
-            want[i] = refSaturationBlend(a[i], b[i], p, black);
-            wantWeight[i] = refSaturationBlendWeight(a[i], p, black);
+            want[i] = reference::saturationBlend(a[i], b[i], p, black);
+            wantWeight[i] = reference::saturationBlendWeight(a[i], p, black);
         }
         const simd::Float8 blackLanes = simd::broadcast<simd::Float8>(black);
         for (size_t i = 0; i < a.size(); i += 8) {
@@ -252,12 +252,12 @@ TEST(SaturationBlend, WeightGuardsAndLevels) {
         EXPECT_EQ(weight[0], c.weight) << c.name;
         EXPECT_EQ(weight[7], c.weight) << c.name;
         EXPECT_EQ(weight[5], 0.0f) << c.name << ": grey neighbour";
-        EXPECT_EQ(refSaturationBlendWeight(c.a, c.p, c.black), c.weight) << c.name << ": the statement";
+        EXPECT_EQ(reference::saturationBlendWeight(c.a, c.p, c.black), c.weight) << c.name << ": the statement";
         const Rgb want = {(farB.r - c.a.r) * c.weight + c.a.r, (farB.g - c.a.g) * c.weight + c.a.g,
                           (farB.b - c.a.b) * c.weight + c.a.b};
-        EXPECT_EQ(refCanonicalBits(got[0].r), refCanonicalBits(want.r)) << c.name;
-        EXPECT_EQ(refCanonicalBits(got[0].g), refCanonicalBits(want.g)) << c.name;
-        EXPECT_EQ(refCanonicalBits(got[0].b), refCanonicalBits(want.b)) << c.name;
+        EXPECT_EQ(reference::canonicalBits(got[0].r), reference::canonicalBits(want.r)) << c.name;
+        EXPECT_EQ(reference::canonicalBits(got[0].g), reference::canonicalBits(want.g)) << c.name;
+        EXPECT_EQ(reference::canonicalBits(got[0].b), reference::canonicalBits(want.b)) << c.name;
         if (c.weight == 0.0f && !std::isnan(c.a.r)) {
             EXPECT_EQ(got[0].r, c.a.r) << c.name << ": a unchanged";
             EXPECT_EQ(got[0].g, c.a.g) << c.name << ": a unchanged";
@@ -281,7 +281,7 @@ TEST(SaturationBlend, FlatRatioBlendsByTheStrength) {
         for (int i = 0; i < 8; ++i) {
             // With strength 1 the weight is 1 where s is above 0 and the
             // threshold, 0 elsewhere; with 0.75 it must be 0.75 there.
-            const bool blends = refSaturationBlendWeight(a[i], {0, 1, 0, 0, 1.0f, 0.2f}, 0.0f) == 1.0f;
+            const bool blends = reference::saturationBlendWeight(a[i], {0, 1, 0, 0, 1.0f, 0.2f}, 0.0f) == 1.0f;
             const float w = blends ? 0.75f : 0.0f;
             EXPECT_EQ(got[i].r, (b[i].r - a[i].r) * w + a[i].r);
             EXPECT_EQ(got[i].g, (b[i].g - a[i].g) * w + a[i].g);

@@ -38,7 +38,7 @@ bool sameBlock(const colour::PixelBlock& a, const colour::PixelBlock& b) { retur
     const colour::PixelBlock first8Before = first8, last8Before = last8;
     kFinishBlockFloat[slot](&holder.context, outFloat.data(), &first8, &last8);
 
-    referenceFinishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
+    reference::finishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
 
     if (std::memcmp(&before, &run, sizeof run) != 0) return ::testing::AssertionFailure() << "samples changed";
     if (!sameBlock(first8, first8Before) || !sameBlock(last8, last8Before))
@@ -57,7 +57,7 @@ bool sameBlock(const colour::PixelBlock& a, const colour::PixelBlock& b) { retur
     lanes.blocks(first8, last8);
     const colour::PixelBlock first8Before = first8, last8Before = last8;
     kFinishBlockFloat[slot](&holder.context, got.data(), &first8, &last8);
-    referenceFinishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
+    reference::finishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
     if (!sameBlock(first8, first8Before) || !sameBlock(last8, last8Before))
         return ::testing::AssertionFailure() << "blocks changed";
     return sameRunOutput(slot, got, want);
@@ -84,7 +84,7 @@ void checkAllMembers(StateRandom& random, GuardedState& guarded, uint32_t flags,
         if (floatRoute(flags) && !floatTable) continue;
         random.fillTable(s.outputLut, hostile, floatTable);
         for (int slot = 0; slot < 10; ++slot) {
-            if (!floatRoute(flags) && kRefLayouts[slot].isFloat != floatTable) continue;
+            if (!floatRoute(flags) && reference::kLayouts[slot].isFloat != floatTable) continue;
             for (int r = 0; r < runs; ++r) {
                 ASSERT_TRUE(finishMatches(slot, s, lut3d.data(), lut3d.size(), random.samples()))
                     << describeCase(slot, flags, round);
@@ -95,26 +95,26 @@ void checkAllMembers(StateRandom& random, GuardedState& guarded, uint32_t flags,
     }
 }
 
+// Every member over all 128 flag combinations (plus a stray bit), on random
+// states and on hostile ones (NaN, infinities, huge and negative values in
+// every float field).
 TEST(FinishBlock, EveryMemberAndFlagCombinationMatchesTheStatement) {
-    StateRandom random(0xf1a9);
-    GuardedState guarded;
-    for (int combination = 0; combination < kChainFlagCombinations; ++combination)
-        for (int round = 0; round < 3; ++round) {
-            const uint32_t stray = kStrayFlagBits[random.pick(std::size(kStrayFlagBits))];
-            checkAllMembers(random, guarded, chainFlags(combination, stray), false, 3, round);
-            if (HasFatalFailure()) return;
-        }
-}
-
-TEST(FinishBlock, HostileStatesMatchTheStatement) {
-    StateRandom random(0xbad5);
-    GuardedState guarded;
-    for (int combination = 0; combination < kChainFlagCombinations; ++combination)
-        for (int round = 0; round < 3; ++round) {
-            const uint32_t stray = kStrayFlagBits[random.pick(std::size(kStrayFlagBits))];
-            checkAllMembers(random, guarded, chainFlags(combination, stray), true, 3, round);
-            if (HasFatalFailure()) return;
-        }
+    const struct {
+        const char* what;
+        uint64_t seed;
+        bool hostile;
+    } kinds[] = {{"plain states", 0xf1a9, false}, {"hostile states", 0xbad5, true}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        StateRandom random(kind.seed);
+        GuardedState guarded;
+        for (int combination = 0; combination < kChainFlagCombinations; ++combination)
+            for (int round = 0; round < 3; ++round) {
+                const uint32_t stray = kStrayFlagBits[random.pick(std::size(kStrayFlagBits))];
+                checkAllMembers(random, guarded, chainFlags(combination, stray), kind.hostile, 3, round);
+                if (HasFatalFailure()) return;
+            }
+    }
 }
 
 // The realistic colour pipeline of RealisticState.h with a near-identity
@@ -179,9 +179,9 @@ SampleRun flatRun(uint16_t y, int16_t c1, int16_t c2) {
 
 // Component c (0 R, 1 G, 2 B, 3 alpha) of pixel p of a finished run.
 uint32_t component(int slot, const uint8_t* out, uint32_t planeSize, int p, int c) {
-    const uint8_t* at = out + refComponentOffset(slot, p, c, planeSize);
+    const uint8_t* at = out + reference::componentOffset(slot, p, c, planeSize);
     uint32_t v = 0;
-    for (int b = 0; b < kRefLayouts[slot].bytesPerComponent; ++b) v |= uint32_t(at[b]) << (8 * b);
+    for (int b = 0; b < reference::kLayouts[slot].bytesPerComponent; ++b) v |= uint32_t(at[b]) << (8 * b);
     return v;
 }
 
@@ -209,7 +209,7 @@ TEST(FinishBlockEdges, GreyStaysGreyWhateverTheWeights) {
         uint32_t values[16][3];
         runMember(6, s, flatRun(2048, 0, 0), values);  // RgbF32
         for (auto& pixel : values)
-            for (uint32_t v : pixel) ASSERT_EQ(v, refFloatBits(2048.0f)) << w[0] << " " << w[1];
+            for (uint32_t v : pixel) ASSERT_EQ(v, reference::floatBits(2048.0f)) << w[0] << " " << w[1];
     }
 }
 
@@ -242,7 +242,7 @@ TEST(FinishBlockEdges, FloatBlocksEnterUnroundedAndUnclamped) {
         for (int p = 0; p < 16; ++p)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(component(slot, out.data(), out.planeSize(), p, c),
-                          refFloatBits(cases[p % std::size(cases)].stored))
+                          reference::floatBits(cases[p % std::size(cases)].stored))
                     << kSlotNames[slot] << " pixel " << p;
     }
 }
@@ -325,7 +325,7 @@ TEST(FinishBlockEdges, IntegerCodesSaturateToTheFormatsRange) {
         for (int slot = 0; slot < 6; ++slot) {
             uint32_t values[16][3];
             runMember(slot, s, flatRun(300, 20, -20), values);
-            const uint32_t want = kRefLayouts[slot].bytesPerComponent == 1 ? c.stored8 : c.stored16;
+            const uint32_t want = reference::kLayouts[slot].bytesPerComponent == 1 ? c.stored8 : c.stored16;
             for (auto& pixel : values)
                 for (uint32_t v : pixel) ASSERT_EQ(v, want) << kSlotNames[slot] << " code " << c.code;
         }

@@ -30,17 +30,17 @@ Rgb runOne(Rgb in, const ProcessingState& s) {
     const colour::PixelBlock block = toBlock(px.data());
     fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], &s), out.data());
     for (int i = 1; i < 8; ++i) {
-        EXPECT_EQ(refCanonicalBits(out[i].r), refCanonicalBits(out[0].r));
-        EXPECT_EQ(refCanonicalBits(out[i].g), refCanonicalBits(out[0].g));
-        EXPECT_EQ(refCanonicalBits(out[i].b), refCanonicalBits(out[0].b));
+        EXPECT_EQ(reference::canonicalBits(out[i].r), reference::canonicalBits(out[0].r));
+        EXPECT_EQ(reference::canonicalBits(out[i].g), reference::canonicalBits(out[0].g));
+        EXPECT_EQ(reference::canonicalBits(out[i].b), reference::canonicalBits(out[0].b));
     }
     return out[3];
 }
 
 void expectRgb(Rgb got, Rgb want, const std::string& what) {
-    EXPECT_EQ(refCanonicalBits(got.r), refCanonicalBits(want.r)) << what << ": R " << got.r << " want " << want.r;
-    EXPECT_EQ(refCanonicalBits(got.g), refCanonicalBits(want.g)) << what << ": G " << got.g << " want " << want.g;
-    EXPECT_EQ(refCanonicalBits(got.b), refCanonicalBits(want.b)) << what << ": B " << got.b << " want " << want.b;
+    EXPECT_EQ(reference::canonicalBits(got.r), reference::canonicalBits(want.r)) << what << ": R " << got.r << " want " << want.r;
+    EXPECT_EQ(reference::canonicalBits(got.g), reference::canonicalBits(want.g)) << what << ": G " << got.g << " want " << want.g;
+    EXPECT_EQ(reference::canonicalBits(got.b), reference::canonicalBits(want.b)) << what << ": B " << got.b << " want " << want.b;
 }
 
 TEST(HighlightReconstruction, MatchesTheScalarStatementOnEveryLane) {
@@ -73,7 +73,7 @@ TEST(HighlightReconstruction, MatchesTheScalarStatementOnEveryLane) {
             if (random.chance(2)) p = {start + width * random.uniform(-0.5f, 1.5f), start + width * random.uniform(-0.5f, 1.5f),
                                        start + width * random.uniform(-0.5f, 1.5f)};
         }
-        for (size_t i = 0; i < in.size(); ++i) want[i] = refReconstructHighlights(in[i], s);
+        for (size_t i = 0; i < in.size(); ++i) want[i] = reference::reconstructHighlights(in[i], s);
         for (size_t i = 0; i < in.size(); i += 8) {
             const colour::PixelBlock block = toBlock(&in[i]);
             fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], &s), &got[i]);
@@ -123,7 +123,7 @@ TEST(HighlightReconstruction, RulesByHand) {
         state->highlightSources[0] = c.rules[0];
         state->highlightSources[1] = c.rules[1];
         expectRgb(runOne(c.in, *state), c.want, c.name);
-        expectRgb(refReconstructHighlights(c.in, *state), c.want, std::string(c.name) + " (statement)");
+        expectRgb(reference::reconstructHighlights(c.in, *state), c.want, std::string(c.name) + " (statement)");
     }
 }
 
@@ -160,7 +160,7 @@ TEST(HighlightReconstruction, InvalidChannelIndicesFallBack) {
     for (int32_t ref : badReferences) {
         state->referenceChannel = ref;
         expectRgb(runOne(in, *state), gainsOnly, "reference channel " + std::to_string(ref));
-        expectRgb(refReconstructHighlights(in, *state), gainsOnly, "statement, reference " + std::to_string(ref));
+        expectRgb(reference::reconstructHighlights(in, *state), gainsOnly, "statement, reference " + std::to_string(ref));
     }
     state->referenceChannel = 1;
     for (int16_t bad : badRules) {
@@ -174,7 +174,7 @@ TEST(HighlightReconstruction, InvalidChannelIndicesFallBack) {
             const std::string what = std::string(field % 2 == 0 ? "target " : "source ") + std::to_string(bad) +
                                      " in rule " + std::to_string(field / 2);
             expectRgb(runOne(in, *s), want, what);
-            expectRgb(refReconstructHighlights(in, *s), want, "statement, " + what);
+            expectRgb(reference::reconstructHighlights(in, *s), want, "statement, " + what);
         }
     }
 }

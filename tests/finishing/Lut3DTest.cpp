@@ -103,7 +103,7 @@ TEST_P(Lut3DStatement, MatchesTheScalarStatementOnEveryLane) {
         }
         std::vector<Rgb> in(8 * 256), want(in.size());
         for (Rgb& p : in) p = lutColour(random, param.n);
-        for (size_t i = 0; i < in.size(); ++i) want[i] = refApplyLut3D(in[i], table.data(), param.n);
+        for (size_t i = 0; i < in.size(); ++i) want[i] = reference::applyLut3D(in[i], table.data(), param.n);
         const std::vector<Rgb> got = runKernel(in, table.data(), param.n);
         ASSERT_TRUE(sameOutputs(flatten(got), flatten(want), [&](size_t k) { return describeRgb(in[k / 3]); }))
             << "N = " << param.n << ", round " << round;
@@ -183,9 +183,9 @@ TEST(Lut3D, InputsAreClampedMinimumFirst) {
                                  {-0.0f, kNaN, 0.5f},   {0, top, 0.5f}, {-1e-45f, 1.0f, 0.25f}, {0, top, 0.25f}};
     const std::vector<Rgb> got = runKernel(in, table.data(), 9);
     for (int i = 0; i < 8; i += 2) {
-        EXPECT_EQ(refCanonicalBits(got[i].r), refCanonicalBits(got[i + 1].r)) << describeRgb(in[i]);
-        EXPECT_EQ(refCanonicalBits(got[i].g), refCanonicalBits(got[i + 1].g)) << describeRgb(in[i]);
-        EXPECT_EQ(refCanonicalBits(got[i].b), refCanonicalBits(got[i + 1].b)) << describeRgb(in[i]);
+        EXPECT_EQ(reference::canonicalBits(got[i].r), reference::canonicalBits(got[i + 1].r)) << describeRgb(in[i]);
+        EXPECT_EQ(reference::canonicalBits(got[i].g), reference::canonicalBits(got[i + 1].g)) << describeRgb(in[i]);
+        EXPECT_EQ(reference::canonicalBits(got[i].b), reference::canonicalBits(got[i + 1].b)) << describeRgb(in[i]);
     }
 }
 
@@ -249,7 +249,7 @@ TEST(Lut3D, SingleCubeTetrahedraByHand) {
                 const float want = ((c.w[0] * n(0, 0, 0, ch) + c.w[1] * n(c.v1[0], c.v1[1], c.v1[2], ch)) +
                                     c.w[2] * n(c.v2[0], c.v2[1], c.v2[2], ch)) +
                                    c.w[3] * n(1, 1, 1, ch);
-                EXPECT_EQ(refChannel(got[i], ch), want) << c.name << " channel " << ch << " lane " << i;
+                EXPECT_EQ(reference::channel(got[i], ch), want) << c.name << " channel " << ch << " lane " << i;
             }
         }
     }
@@ -313,7 +313,7 @@ TEST(Lut3D, LargestSizeIndexesTheFarCorner) {
     last[0] = 4.0f, last[1] = 5.0f, last[2] = 6.0f;
     const std::vector<Rgb> in(8, Rgb{1, 1, 1});
     const std::vector<Rgb> got = runKernel(in, lut, n);
-    const Rgb want = refApplyLut3D({1, 1, 1}, lut, n);
+    const Rgb want = reference::applyLut3D({1, 1, 1}, lut, n);
     for (const Rgb& p : got) {
         EXPECT_EQ(p.r, want.r);
         EXPECT_EQ(p.g, want.g);

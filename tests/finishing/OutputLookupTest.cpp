@@ -60,8 +60,8 @@ TEST_P(OutputLookup, MatchesTheScalarStatementsOnEveryLane) {
             gotNearest(x.size());
         for (float& v : x) v = randomX(random);
         for (size_t i = 0; i < x.size(); ++i) {
-            wantLinear[i] = refLookupLutLinear(x[i], scale, t);
-            wantNearest[i] = refLookupLutNearest(x[i], scale, t);
+            wantLinear[i] = reference::lookupLutLinear(x[i], scale, t);
+            wantNearest[i] = reference::lookupLutNearest(x[i], scale, t);
         }
         const simd::Float8 scaleLanes = simd::broadcast<simd::Float8>(scale);
         for (size_t i = 0; i < x.size(); i += 8) {
@@ -119,8 +119,8 @@ TEST_P(OutputLookup, IndexEdges) {
             EXPECT_EQ(linear[lane], wantLinear) << "linear " << c.x << " at scale " << c.scale;
             EXPECT_EQ(nearest[lane], t[c.nearestIndex]) << "nearest " << c.x << " at scale " << c.scale;
         }
-        EXPECT_EQ(linear[6], refLookupLutLinear(5.5f, c.scale, t)) << c.x;
-        EXPECT_EQ(nearest[6], refLookupLutNearest(5.5f, c.scale, t)) << c.x;
+        EXPECT_EQ(linear[6], reference::lookupLutLinear(5.5f, c.scale, t)) << c.x;
+        EXPECT_EQ(nearest[6], reference::lookupLutNearest(5.5f, c.scale, t)) << c.x;
     }
     // Two worked examples: the mean of T[32765] and T[32766] to rounding,
     // and T[2] + (T[3] − T[2])·0.25.

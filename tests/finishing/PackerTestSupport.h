@@ -36,12 +36,12 @@ class RunOutput {
 public:
     explicit RunOutput(int slot, uint8_t sentinel = 0xa5)
         : slot_(slot),
-          output_(kRefLayouts[slot].planar ? 3 : 1, refRunBytesPerPlane(slot), sentinel, 64, 2) {}
+          output_(reference::kLayouts[slot].planar ? 3 : 1, reference::runBytesPerPlane(slot), sentinel, 64, 2) {}
 
     uint8_t* data() { return output_.data(); }
     // Values between planes: one padded row.
     uint32_t planeSize() const {
-        return kRefLayouts[slot_].planar ? uint32_t(output_.pitch() / size_t(kRefLayouts[slot_].bytesPerComponent))
+        return reference::kLayouts[slot_].planar ? uint32_t(output_.pitch() / size_t(reference::kLayouts[slot_].bytesPerComponent))
                                          : 0u;
     }
     PaddedOutput& padded() { return output_; }
@@ -57,16 +57,16 @@ private:
 // operation with two NaN operands depends on operand order, which the scalar
 // statement does not fix); every other bit must match.
 inline ::testing::AssertionResult sameRunOutput(int slot, const RunOutput& got, const RunOutput& want) {
-    if (!kRefLayouts[slot].isFloat) return samePaddedOutput(got.padded(), want.padded());
+    if (!reference::kLayouts[slot].isFloat) return samePaddedOutput(got.padded(), want.padded());
     const std::string a = got.padded().image(), b = want.padded().image();
     for (size_t i = 0; i + 4 <= a.size(); i += 4) {
         float x, y;
         std::memcpy(&x, &a[i], 4);
         std::memcpy(&y, &b[i], 4);
-        if (refCanonicalBits(x) != refCanonicalBits(y)) {
+        if (reference::canonicalBits(x) != reference::canonicalBits(y)) {
             char text[128];
             std::snprintf(text, sizeof text, "first difference at byte %zu of the image: got %.9g (0x%08x), want %.9g (0x%08x)",
-                          i, double(x), refCanonicalBits(x), double(y), refCanonicalBits(y));
+                          i, double(x), reference::canonicalBits(x), double(y), reference::canonicalBits(y));
             return ::testing::AssertionFailure() << text;
         }
     }

@@ -40,7 +40,7 @@ const PackDirectFn kPackDirect[10] = {packDirectMember<0>, packDirectMember<1>, 
     kPackDirect[slot](got.data(), got.planeSize(), first8, last8);
     Rgb pixels[16];
     for (int p = 0; p < 16; ++p) pixels[p] = {values[0][p], values[1][p], values[2][p]};
-    refStoreDirect(slot, want.planeSize(), want.data(), pixels);
+    reference::storeDirect(slot, want.planeSize(), want.data(), pixels);
     return sameRunOutput(slot, got, want);
 }
 
@@ -103,7 +103,7 @@ TEST(PackDirect, RoundsToNearestEvenAndClampsAsTabulated) {
     };
     for (const Case& c : cases) {
         for (int slot : {0, 1, 2, 3, 4, 5}) {
-            const int want = kRefLayouts[slot].bytesPerComponent == 1 ? c.stored8 : c.stored16;
+            const int want = reference::kLayouts[slot].bytesPerComponent == 1 ? c.stored8 : c.stored16;
             if (want < 0) continue;
             float values[3][16];
             for (auto& channel : values)
@@ -112,8 +112,8 @@ TEST(PackDirect, RoundsToNearestEvenAndClampsAsTabulated) {
             kPackDirect[slot](out.data(), out.planeSize(), blockOf(values, 0), blockOf(values, 8));
             for (int p = 0; p < 16; ++p)
                 for (int ch = 0; ch < 3; ++ch) {
-                    const uint8_t* at = out.data() + refComponentOffset(slot, p, ch, out.planeSize());
-                    const int stored = kRefLayouts[slot].bytesPerComponent == 1 ? at[0] : at[0] | (at[1] << 8);
+                    const uint8_t* at = out.data() + reference::componentOffset(slot, p, ch, out.planeSize());
+                    const int stored = reference::kLayouts[slot].bytesPerComponent == 1 ? at[0] : at[0] | (at[1] << 8);
                     ASSERT_EQ(stored, want) << kSlotNames[slot] << " x " << c.x << " pixel " << p;
                 }
             EXPECT_TRUE(out.padded().paddingIntact()) << kSlotNames[slot];
@@ -130,10 +130,10 @@ TEST(PackDirect, FloatFormatsStoreTheBitsAndAlphaOne) {
         RunOutput out(slot);
         kPackDirect[slot](out.data(), out.planeSize(), blockOf(values, 0), blockOf(values, 8));
         for (int p = 0; p < 16; ++p)
-            for (int c = 0; c < kRefLayouts[slot].channels; ++c) {
+            for (int c = 0; c < reference::kLayouts[slot].channels; ++c) {
                 uint32_t bits;
-                std::memcpy(&bits, out.data() + refComponentOffset(slot, p, c, out.planeSize()), 4);
-                const uint32_t want = c == 3 ? refFloatBits(1.0f) : refFloatBits(values[c][p]);
+                std::memcpy(&bits, out.data() + reference::componentOffset(slot, p, c, out.planeSize()), 4);
+                const uint32_t want = c == 3 ? reference::floatBits(1.0f) : reference::floatBits(values[c][p]);
                 ASSERT_EQ(bits, want) << kSlotNames[slot] << " pixel " << p << " component " << c;
             }
         EXPECT_TRUE(out.padded().paddingIntact()) << kSlotNames[slot];
@@ -172,7 +172,7 @@ TEST(PackDirect, ByteOrderOfEachFormat) {
 // 2000–2031, 4000–4031 (u16) or 0–63, 4000–4063, 8000–8063 (f32) change.
 TEST(PackDirect, PlanarPlanesLiePlaneSizeApart) {
     for (int slot : {5, 9}) {
-        const size_t bpc = size_t(kRefLayouts[slot].bytesPerComponent);
+        const size_t bpc = size_t(reference::kLayouts[slot].bytesPerComponent);
         const size_t span = 2 * 1000 * bpc + 16 * bpc;
         GuardedBuffer buffer(span + 64);
         buffer.fill(0xa5);
@@ -198,7 +198,7 @@ TEST(PackDirect, PlanarPlanesLiePlaneSizeApart) {
                     std::memcpy(&x, v, 4);
                     ASSERT_EQ(x, values[plane][p]);
                 } else {
-                    const int want = refRoundToInt32(values[plane][p] * 65535.0f);
+                    const int want = reference::roundToInt32(values[plane][p] * 65535.0f);
                     ASSERT_EQ(v[0] | (v[1] << 8), want);
                 }
             }
@@ -215,8 +215,8 @@ TEST(PackDirect8, StoresEightPixelsAndNothingElse) {
     const auto check = [&](int slot, void (*pack)(uint8_t*, uint32_t, const colour::PixelBlock&)) {
         RunOutput got(slot), want(slot);
         pack(got.data(), 0, blockOf(values, 0));
-        refStoreDirect(slot, 0, want.data(), pixels);
-        const size_t half = refRunBytesPerPlane(slot) / 2;
+        reference::storeDirect(slot, 0, want.data(), pixels);
+        const size_t half = reference::runBytesPerPlane(slot) / 2;
         std::memset(want.data() + half, 0xa5, half);  // the second 8 pixels untouched
         EXPECT_TRUE(sameRunOutput(slot, got, want)) << kSlotNames[slot];
     };
@@ -241,7 +241,7 @@ TEST(InterleaveRgb16, SixBytesPerPixelWithEveryLaneSaturated) {
         std::memset(got, 0x5a, sizeof got);
         for (int p = 0; p < 16; ++p)
             for (int c = 0; c < 3; ++c)
-                refWriteLittleEndian(want + 16 + 6 * p + 2 * c, uint32_t(refSaturate(lanes[c][p], 0, 65535)), 2);
+                reference::writeLittleEndian(want + 16 + 6 * p + 2 * c, uint32_t(reference::saturate(lanes[c][p], 0, 65535)), 2);
         const auto vec = [&](int c, int first) { return simd::load<simd::Int256>(&lanes[c][first]); };
         finishing::interleaveRgb16(got + 16, vec(0, 0), vec(1, 0), vec(2, 0), vec(0, 8), vec(1, 8), vec(2, 8));
         ASSERT_EQ(std::memcmp(got, want, sizeof got), 0) << "round " << round;
@@ -290,7 +290,7 @@ TEST(GatherLutCodes, IndexTruncatesShiftsAndClamps) {
             simd::store(lanes, codes);
             for (uint32_t lane : lanes)
                 ASSERT_EQ(lane, table.codes()[c.entry]) << "x " << c.x << " shift " << c.shift;
-            ASSERT_EQ(refCodeIndex(c.x, c.shift), c.entry) << "reference, x " << c.x << " shift " << c.shift;
+            ASSERT_EQ(reference::codeIndex(c.x, c.shift), c.entry) << "reference, x " << c.x << " shift " << c.shift;
         }
     }
 }
@@ -309,7 +309,7 @@ TEST(GatherLutCodes, EveryLaneFindsItsOwnEntry) {
         uint32_t lanes[8];
         simd::store(lanes, finishing::gatherLutCodes(simd::load<simd::Float8>(x), table.codes(), shift));
         for (int i = 0; i < 8; ++i)
-            ASSERT_EQ(lanes[i], table.codes()[refCodeIndex(x[i], shift)]) << "x " << x[i] << " shift " << shift;
+            ASSERT_EQ(lanes[i], table.codes()[reference::codeIndex(x[i], shift)]) << "x " << x[i] << " shift " << shift;
     }
 }
 

@@ -24,7 +24,7 @@ using namespace vantorix::finishing;
 using vantorix::colour::PixelBlock;
 using vantorix::simd::Float8;
 using vantorix::test::GuardedBuffer;
-using vantorix::test::refCanonicalBits;
+namespace reference = vantorix::test::reference;
 using vantorix::test::Rgb;
 
 namespace {
@@ -32,7 +32,7 @@ namespace {
 using Bytes = vantorix::test::FuzzBytes;
 
 void check(float got, float want) {
-    if (refCanonicalBits(got) != refCanonicalBits(want)) __builtin_trap();
+    if (reference::canonicalBits(got) != reference::canonicalBits(want)) __builtin_trap();
 }
 
 void check(const Rgb* got, const Rgb* want) {
@@ -119,26 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rgb got[8], want[8];
 
     fromBlock(reconstructHighlights(block.channel[0], block.channel[1], block.channel[2], state), got);
-    for (int i = 0; i < 8; ++i) want[i] = test::refReconstructHighlights(px[i], *state);
+    for (int i = 0; i < 8; ++i) want[i] = test::reference::reconstructHighlights(px[i], *state);
     check(got, want);
 
     const colour::PixelBlock a = cornerTransform(block, &state->primaryCorners);
     const colour::PixelBlock b = cornerTransform(block, &state->secondaryCorners);
     Rgb wantA[8], wantB[8];
     for (int i = 0; i < 8; ++i) {
-        wantA[i] = test::refCornerTransform(px[i], state->primaryCorners);
-        wantB[i] = test::refCornerTransform(px[i], state->secondaryCorners);
+        wantA[i] = test::reference::cornerTransform(px[i], state->primaryCorners);
+        wantB[i] = test::reference::cornerTransform(px[i], state->secondaryCorners);
     }
     fromBlock(a, got);
     check(got, wantA);
     fromBlock(b, got);
     check(got, wantB);
     fromBlock(saturationBlend(a, b, &blend, simd::broadcast<Float8>(blackOffset)), got);
-    for (int i = 0; i < 8; ++i) want[i] = test::refSaturationBlend(wantA[i], wantB[i], blend, blackOffset);
+    for (int i = 0; i < 8; ++i) want[i] = test::reference::saturationBlend(wantA[i], wantB[i], blend, blackOffset);
     check(got, want);
 
     fromBlock(applyLut3D(block, lut3d.as<float>(), n), got);
-    for (int i = 0; i < 8; ++i) want[i] = test::refApplyLut3D(px[i], lut3d.as<float>(), n);
+    for (int i = 0; i < 8; ++i) want[i] = test::reference::applyLut3D(px[i], lut3d.as<float>(), n);
     check(got, want);
 
     float linear[8], nearest[8];
@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simd::store(linear, lookupLutLinear(simd::load<Float8>(x), scaleLanes, lut));
     simd::store(nearest, lookupLutNearest(simd::load<Float8>(x), scaleLanes, lut));
     for (int i = 0; i < 8; ++i) {
-        check(linear[i], test::refLookupLutLinear(x[i], scale, lut));
-        check(nearest[i], test::refLookupLutNearest(x[i], scale, lut));
+        check(linear[i], test::reference::lookupLutLinear(x[i], scale, lut));
+        check(nearest[i], test::reference::lookupLutNearest(x[i], scale, lut));
     }
     lut[edge] = saved[0];
     lut[32767 - edge] = saved[1];

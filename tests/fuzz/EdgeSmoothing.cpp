@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (samples) std::memcpy(want.data(), y, samples * 2);
     const int codeBytes = jobBytes >= bytes ? bytes : 0;
     const vantorix::test::reference::Codes codes{codeBytes, side.data(), K, bw, bh};
-    vantorix::test::reference::referenceSmooth(want.data(), size_t(stride), bw, bh, R, K, codes, header->edgeWeights.pair);
+    vantorix::test::reference::smooth(want.data(), size_t(stride), bw, bh, R, K, codes, header->edgeWeights.pair);
 
     DecodeJob job;
     std::memset(&job, 0, sizeof job);

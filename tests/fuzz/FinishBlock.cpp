@@ -6,7 +6,7 @@
 // to 9 nodes per axis or none, and the 16 pixels as raw 16-bit samples and
 // as raw float lanes. Both input forms of the member of the slot the input
 // picks must store exactly the bytes of the plain scalar statement
-// (referenceFinishBlock; NaN payloads aside in the f32 formats), and nothing
+// (reference::finishBlock; NaN payloads aside in the f32 formats), and nothing
 // outside the run's footprint. The output table and the 3D table end
 // against guard pages.
 #include <algorithm>
@@ -51,7 +51,7 @@ struct Output {
 // Every byte equal, but in the f32 formats each 4-byte component compared
 // with every NaN taken as one.
 void check(int slot, const Output& got, const Output& want) {
-    if (!test::kRefLayouts[slot].isFloat) {
+    if (!test::reference::kLayouts[slot].isFloat) {
         if (std::memcmp(got.bytes, want.bytes, sizeof got.bytes) != 0) __builtin_trap();
         return;
     }
@@ -59,7 +59,7 @@ void check(int slot, const Output& got, const Output& want) {
         float a, b;
         std::memcpy(&a, got.bytes + i, 4);
         std::memcpy(&b, want.bytes + i, 4);
-        if (test::refCanonicalBits(a) != test::refCanonicalBits(b)) __builtin_trap();
+        if (test::reference::canonicalBits(a) != test::reference::canonicalBits(b)) __builtin_trap();
     }
 }
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float* lut3d = sizeByte & 0x80 ? nullptr : table.as<float>();
     const uint32_t lut3dSize = sizeByte & 0x40 ? in.get<uint32_t>() : uint32_t(n);
     // A size other than the table's is read only where the chain skips it.
-    const bool runs = !test::refLut3DUsable(lut3d, lut3dSize) || lut3dSize == uint32_t(n);
+    const bool runs = !test::reference::lut3DUsable(lut3d, lut3dSize) || lut3dSize == uint32_t(n);
 
     if (runs) {
         SampleRun samples;
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Output got, want;
             finishing::kFinishBlock16[slot](&holder.context, got.run(), samples.y, samples.c1, samples.c2);
             const FloatRun exact = FloatRun::of(samples);
-            test::referenceFinishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), exact.y, exact.c1, exact.c2);
+            test::reference::finishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), exact.y, exact.c1, exact.c2);
             check(slot, got, want);
         }
         // Float form on the raw lanes.
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             colour::PixelBlock first8, last8;
             lanes.blocks(first8, last8);
             finishing::kFinishBlockFloat[slot](&holder.context, got.run(), &first8, &last8);
-            test::referenceFinishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), lanes.y, lanes.c1, lanes.c2);
+            test::reference::finishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), lanes.y, lanes.c1, lanes.c2);
             check(slot, got, want);
         }
     }

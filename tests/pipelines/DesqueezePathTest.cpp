@@ -62,7 +62,7 @@ TEST(DesqueezePath, EveryFamilyGivesEveryOutputPixelItsResampledValues) {
                                                   << rect.height << " layout " << int(state->chromaLayout)
                                                   << " flags 0x" << std::hex << state->flags << " slot " << slot);
                 Expectation want(width, height);
-                statedDesqueezeBand(want, d, *state, family, 0, rect.height);
+                reference::desqueezeWalk(want, d, *state, family, 0, rect.height);
                 for (auto placement : kPlacements) {
                     Destination dst(slot, width, height);
                     ProbeRecord record(width, height);

@@ -34,16 +34,18 @@ struct DesqueezeCase {
     PipelinePlanes planes;
 };
 
+namespace reference {
+
 // The band [bandStart, bandStart + bandRows) of source rows (from rect.y):
 // group k from source row rect.y + bandStart + k·den writes output rows
 // bandStart / den · num + k·num + i (i < num, below H); each strip's rows
 // are the resampler's rows of Y, C1 and C2 at the strip's columns, the knee
 // curve in the resampler for the float families with full-resolution layout
 // and KneeCurveOnPlanes.
-inline void statedDesqueezeBand(Expectation& want, const DesqueezeCase& d, const ProcessingState& state,
+inline void desqueezeWalk(Expectation& want, const DesqueezeCase& d, const ProcessingState& state,
                                 PipelineFamily family, uint32_t bandStart, uint32_t bandRows) {
     using reconstruction::ResampledRows;
-    using reconstruction::reference::referenceResample;
+    using reconstruction::reference::resample;
     const SourceRect& rect = d.rect;
     const uint32_t mode = uint32_t(state.desqueeze);
     const uint32_t den = kDen[mode], num = kNum[mode], height = outputHeight(rect, mode);
@@ -59,11 +61,11 @@ inline void statedDesqueezeBand(Expectation& want, const DesqueezeCase& d, const
         if (o >= height) break;
         for (uint32_t x : blockStarts(rect.x, rect.width, 16)) {
             const ResampledRows none{};
-            const auto y = referenceResample(none, d.at(d.planes.y.data()) + x, d.stride, int(s), minRow, maxRow,
+            const auto y = resample(none, d.at(d.planes.y.data()) + x, d.stride, int(s), minRow, maxRow,
                                              int(mode), knee);
-            const auto c1 = referenceResample(none, d.at(d.planes.c1.data()) + x, d.stride, int(s), minRow, maxRow,
+            const auto c1 = resample(none, d.at(d.planes.c1.data()) + x, d.stride, int(s), minRow, maxRow,
                                               int(mode), knee);
-            const auto c2 = referenceResample(none, d.at(d.planes.c2.data()) + x, d.stride, int(s), minRow, maxRow,
+            const auto c2 = resample(none, d.at(d.planes.c2.data()) + x, d.stride, int(s), minRow, maxRow,
                                               int(mode), knee);
             for (uint32_t i = 0; i < num && o + i < height; ++i)
                 for (uint32_t j = 0; j < 16; ++j)
@@ -72,5 +74,7 @@ inline void statedDesqueezeBand(Expectation& want, const DesqueezeCase& d, const
         }
     }
 }
+
+}  // namespace reference
 
 }  // namespace vantorix::test

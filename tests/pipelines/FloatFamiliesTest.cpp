@@ -81,7 +81,7 @@ TEST(LumaRatioPipeline, FullResolutionWalkGivesEveryPixelItsStatedValues) {
                                                   << int(layout) << " variant " << variant << " slot " << slot);
                 Expectation want(shape.width, shape.height);
                 Reads reads;
-                statedLumaRatioBand(want, f, *s, 0, rows, reads);
+                reference::lumaRatioWalk(want, f, *s, 0, rows, reads);
                 for (auto placement : kPlacements) {
                     Destination dst(slot, shape.width, shape.height);
                     ProbeRecord record(shape.width, shape.height);
@@ -116,7 +116,7 @@ TEST(WeightedPipeline, FullResolutionWalkGivesEveryPixelItsStatedValues) {
                                               << variant << " slot " << slot);
             Expectation want(shape.width, shape.height);
             Reads reads;
-            statedWeightedBand(want, f, *s, 0, shape.height, reads);
+            reference::weightedWalk(want, f, *s, 0, shape.height, reads);
             // Every pixel of the image is written.
             for (const auto& p : want.pixels) ASSERT_TRUE(p.has_value());
             for (auto placement : kPlacements) {
@@ -227,7 +227,7 @@ TEST(WeightedPipeline, FillerIsOverwrittenByTheSecondChunk) {
         f.apply(*s);
         Expectation want(width, 4);
         Reads reads;
-        statedWeightedBand(want, f, *s, 0, 4, reads);
+        reference::weightedWalk(want, f, *s, 0, 4, reads);
         Destination dst(0, width, 4);
         ProbeRecord record(width, 4);
         runProbe<PipelineFamily::WeightedLumaRatio, 0>(
@@ -238,7 +238,7 @@ TEST(WeightedPipeline, FillerIsOverwrittenByTheSecondChunk) {
         const BlockCall at15{reconstruction::makePlanePosition(2 - 2 + 2, 2 - 2 + int32_t(width % 16 ? width % 16 : 16)),
                              reconstruction::makePlanePosition(1 - 1 + 1, 1 - 1 + int32_t(width % 16 ? width % 16 : 16) / 2),
                              f.planes.y.data(), f.planes.c1.data(), f.planes.c2.data(), f.yStride, f.cPitch};
-        const BlockRows second = rowsOf(reconstruction::reference::statedWeighted(at15, nullptr, s->blackLevel, s->lumaFloor,
+        const BlockRows second = rowsOf(reconstruction::reference::weightedBlock(at15, nullptr, s->blackLevel, s->lumaFloor,
                                                                                   s->c1Weights, s->c2Weights));
         const uint32_t f0 = width % 16 ? width % 16 : 16;
         ASSERT_TRUE(record.written[1 * width + 15].has_value());
@@ -322,9 +322,9 @@ TEST(FloatFamiliesConcurrent, BandsOnThreadsGiveTheStatedImage) {
         Expectation want(66, 24);
         Reads reads;
         if (family == PipelineFamily::LumaRatio)
-            statedLumaRatioBand(want, f, *s, 0, 24, reads);
+            reference::lumaRatioWalk(want, f, *s, 0, 24, reads);
         else
-            statedWeightedBand(want, f, *s, 0, 24, reads);
+            reference::weightedWalk(want, f, *s, 0, 24, reads);
         Destination dst(5, 66, 24);
         ProbeRecord record(66, 24);
         std::vector<std::thread> threads;

@@ -85,12 +85,14 @@ inline void setPixel(Expectation& want, uint32_t memoryRow, uint32_t column, con
     want.set(memoryRow, column, p.v[0], p.v[1], p.v[2]);
 }
 
+namespace reference {
+
 // LumaRatio: row pairs (r, r + 1) from bandStart below bandStart + bandRows;
 // chunks at 0, then W mod 16 (16 if 0), then every 16 below activeWidth;
 // full-resolution chroma straight from the planes at Y's index (bent by the
 // knee forms with KneeCurveOnPlanes), per-cell the block statement at the
 // chunk's Y and C positions.
-inline void statedLumaRatioBand(Expectation& want, const FloatCase& f, const ProcessingState& s, uint32_t bandStart,
+inline void lumaRatioWalk(Expectation& want, const FloatCase& f, const ProcessingState& s, uint32_t bandStart,
                                 uint32_t bandRows, Reads& reads) {
     const bool bottomUp = (s.flags & BottomUpRows) != 0, curve = (s.flags & KneeCurveOnPlanes) != 0;
     const uint32_t height = f.rect.height, width = f.rect.width;
@@ -108,9 +110,9 @@ inline void statedLumaRatioBand(Expectation& want, const FloatCase& f, const Pro
                         reads.c(f.cPitch, Y, Y, X, X);
                         float v[3] = {float(f.planes.y.at(Y, X)), float(f.planes.c1.at(Y, X)), float(f.planes.c2.at(Y, X))};
                         if (curve) {
-                            v[0] = refKneeLuma(v[0], s.knee);
-                            v[1] = refKneeChroma(v[1], s.knee);
-                            v[2] = refKneeChroma(v[2], s.knee);
+                            v[0] = reference::kneeLuma(v[0], s.knee);
+                            v[1] = reference::kneeChroma(v[1], s.knee);
+                            v[2] = reference::kneeChroma(v[2], s.knee);
                         }
                         b.row[row][j] = {{v[0], v[1], v[2]}};
                     }
@@ -125,14 +127,18 @@ inline void statedLumaRatioBand(Expectation& want, const FloatCase& f, const Pro
                 const int32_t cr = positionRow(call.posC), cx = positionColumn(call.posC);
                 reads.y(f.yStride, R - 1, R + 2, X - 1, X + 17);
                 reads.c(f.cPitch, cr - 1, cr + 1, cx - 1, cx + 15);
-                b = rowsOf(curve ? reconstruction::reference::statedCurve(call, s.knee, s.blackLevel, s.lumaFloor)
-                                 : reconstruction::reference::statedPlain(call, floor16(s.blackLevel), floor16(s.lumaFloor)));
+                b = rowsOf(curve ? reconstruction::reference::lumaRatioCurve(call, s.knee, s.blackLevel, s.lumaFloor)
+                                 : reconstruction::reference::lumaRatioPlain(call, floor16(s.blackLevel), floor16(s.lumaFloor)));
             }
             for (int row = 0; row < 2; ++row)
                 for (int j = 0; j < 16; ++j) setPixel(want, rows[row], c + j, b.row[row][j]);
         }
     }
 }
+
+}  // namespace reference
+
+namespace reference {
 
 // WeightedLumaRatio, one row and one column behind: steps r from bandStart
 // below bandStart + bandRows (+ 2 when that is the height); step r's blocks
@@ -143,7 +149,7 @@ inline void statedLumaRatioBand(Expectation& want, const FloatCase& f, const Pro
 // edge at columns c … c + 15: the last chunk's pixels 1 … 15 and pixel 14 of
 // the block at c + 2. Block of c: Y position (originY − 2 + r, originX − 2 +
 // c), C position (originY' − 1 + r / stepY, originX' − 1 + offset).
-inline void statedWeightedBand(Expectation& want, const FloatCase& f, const ProcessingState& s, uint32_t bandStart,
+inline void weightedWalk(Expectation& want, const FloatCase& f, const ProcessingState& s, uint32_t bandStart,
                                uint32_t bandRows, Reads& reads) {
     const bool bottomUp = (s.flags & BottomUpRows) != 0, curve = (s.flags & KneeCurveOnPlanes) != 0;
     const int32_t height = int32_t(f.rect.height), W = s.lumaGeometry.activeWidth;
@@ -162,7 +168,7 @@ inline void statedWeightedBand(Expectation& want, const FloatCase& f, const Proc
             const int32_t cr = positionRow(call.posC), cx = positionColumn(call.posC);
             reads.y(f.yStride, R, R + 3, X, X + 17);
             reads.c(f.cPitch, cr, cr + 1, cx, cx + 15);
-            return rowsOf(reconstruction::reference::statedWeighted(call, curve ? &s.knee : nullptr, s.blackLevel,
+            return rowsOf(reconstruction::reference::weightedBlock(call, curve ? &s.knee : nullptr, s.blackLevel,
                                                                     s.lumaFloor, s.c1Weights, s.c2Weights));
         };
         const auto put = [&](int32_t column, const PixelValues (&upper)[16], const PixelValues (&lower)[16]) {
@@ -195,5 +201,7 @@ inline void statedWeightedBand(Expectation& want, const FloatCase& f, const Proc
         put(c, rows[0], rows[1]);
     }
 }
+
+}  // namespace reference
 
 }  // namespace vantorix::test

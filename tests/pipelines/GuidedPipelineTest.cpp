@@ -73,7 +73,7 @@ TEST(GuidedPipeline, FullResolutionWalkGivesEveryPixelItsStatedValues) {
                                                   << " phase " << uint32_t(state->cellPhase) << " slot " << slot
                                                   << " flags 0x" << std::hex << state->flags);
                 Expectation want(width, rect.height);
-                statedGuidedBand(want, g, *state, 0, rect.height);
+                reference::guidedWalk(want, g, *state, 0, rect.height);
                 for (auto placement : kPlacements) {
                     Destination dst(slot, width, rect.height);
                     ProbeRecord record(width, rect.height);
@@ -100,7 +100,7 @@ TEST(GuidedPipeline, PerCellValuesAreExactWhereTheEstimateCannotMoveThem) {
     for (uint32_t phase = 0; phase < 4; ++phase) {
         state->cellPhase = CellPhase(phase);
         Expectation want(rect.width, rect.height);
-        statedGuidedBand(want, g, *state, 0, rect.height);
+        reference::guidedWalk(want, g, *state, 0, rect.height);
         for (const auto& p : want.pixels) {
             ASSERT_TRUE(p.has_value());
             ASSERT_EQ(p->c1.size(), 1u);
@@ -220,7 +220,7 @@ TEST(GuidedPipeline, PhaseIsNotReadForFullResolutionChroma) {
     auto state = makePipelineState();
     state->cellPhase = CellPhase(9);
     Expectation want(48, 3);
-    statedGuidedBand(want, g, *state, 0, 3);
+    reference::guidedWalk(want, g, *state, 0, 3);
     Destination dst(1, 48, 3);
     ProbeRecord record(48, 3);
     runGuidedBands({g, *state, 1}, dst, record, {{0, 3}}, GuardedBuffer::Placement::AgainstEnd);
@@ -236,7 +236,7 @@ TEST(GuidedPipeline, LayoutsAboveOneConvertAsPerCell) {
     state->cellPhase = CellPhase::Rggb;
     state->chromaLayout = ChromaLayout::PerCell;
     Expectation want(70, 5);
-    statedGuidedBand(want, g, *state, 0, 5);
+    reference::guidedWalk(want, g, *state, 0, 5);
     for (uint8_t layout : {2, 3, 255}) {
         state->chromaLayout = ChromaLayout(layout);
         Destination dst(8, 70, 5);

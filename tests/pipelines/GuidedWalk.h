@@ -52,13 +52,15 @@ struct GuidedCase {
     PipelinePlanes planes;
 };
 
+namespace reference {
+
 // Output rows bandStart … bandStart + bandRows − 1 of the Guided walk: source
 // row s = rect.y + bandStart + i goes to output row s − rect.y (mirrored under
 // BottomUpRows); 32-pixel chunks from rect.x, the second one width mod 32 on,
 // each chunk's 32 pixels replacing what an earlier chunk wrote. Y straight
 // from the plane; C1, C2 from the planes at Y's index, or per cell the values
 // the guided reconstruction of the chunk may give.
-inline void statedGuidedBand(Expectation& want, const GuidedCase& g, const ProcessingState& state,
+inline void guidedWalk(Expectation& want, const GuidedCase& g, const ProcessingState& state,
                              uint32_t bandStart, uint32_t bandRows) {
     const SourceRect& rect = g.rect;
     const bool bottomUp = (state.flags & BottomUpRows) != 0;
@@ -87,7 +89,7 @@ inline void statedGuidedBand(Expectation& want, const GuidedCase& g, const Proce
                 } else {
                     for (int plane = 0; plane < 2; ++plane) {
                         std::vector<float>& values = plane == 0 ? p.c1 : p.c2;
-                        for (int16_t v : reconstruction::reference::statedValues(routes[plane][j], floor))
+                        for (int16_t v : reconstruction::reference::guidedValues(routes[plane][j], floor))
                             values.push_back(float(v));
                     }
                 }
@@ -96,5 +98,7 @@ inline void statedGuidedBand(Expectation& want, const GuidedCase& g, const Proce
         }
     }
 }
+
+}  // namespace reference
 
 }  // namespace vantorix::test

@@ -44,7 +44,7 @@ TEST(PipelineBandsConcurrent, GuidedBandsOnThreadsGiveTheStatedImage) {
     state->cellPhase = CellPhase::Gbrg;
     state->flags = BottomUpRows;
     Expectation want(rect.width, rect.height);
-    statedGuidedBand(want, g, *state, 0, rect.height);
+    reference::guidedWalk(want, g, *state, 0, rect.height);
     const Call whole{state.get(), g.yAt(g.planes.y.data()), g.cAt(g.planes.c1.data()), g.cAt(g.planes.c2.data()),
                      rect, uint16_t(g.yStride), 0, 0};
     for (int trial = 0; trial < 4; ++trial) {
@@ -72,7 +72,7 @@ TEST(PipelineBandsConcurrent, DesqueezeBandsOnThreadsGiveTheStatedImage) {
         state->flags = KneeCurveOnPlanes;
         const uint32_t height = outputHeight(rect, 2);
         Expectation want(rect.width, height);
-        statedDesqueezeBand(want, d, *state, family, 0, rect.height);
+        reference::desqueezeWalk(want, d, *state, family, 0, rect.height);
         const Call whole{state.get(), d.at(d.planes.y.data()), d.at(d.planes.c1.data()), d.at(d.planes.c2.data()),
                          rect, uint16_t(d.stride), 0, 0};
         Bands bands;

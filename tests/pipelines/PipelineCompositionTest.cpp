@@ -1,7 +1,7 @@
 // The shipped members (the table entries selectOutputPipeline hands out)
 // against a plain composition: the walk's values, checked against the walk's
 // statement by a probe run, finished by the finishing chain's scalar
-// statement (referenceFinishBlock) run by run, compared byte for byte over the
+// statement (reference::finishBlock) run by run, compared byte for byte over the
 // whole destination with guard bytes around it.
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ void expectComposition(PipelineFamily family, int slot, const ProcessingState& s
                 const PixelValues& p = *record.written[size_t(m) * width + c + i];
                 y[i] = p.v[0], c1[i] = p.v[1], c2[i] = p.v[2];
             }
-            referenceFinishBlock(slot, s, lut3d, lut3dSize, planeSize,
+            reference::finishBlock(slot, s, lut3d, lut3dSize, planeSize,
                                  expected.data() + (size_t(m) * width + c) * kPixelBytes[slot], y, c1, c2);
         }
     }
@@ -174,7 +174,7 @@ TEST(PipelineCompositionConcurrent, GuidedMembersMatchTheComposedStatement) {
             SCOPED_TRACE(::testing::Message() << "slot " << slot << " layout " << int(layout) << " flags 0x" << std::hex
                                               << flags);
             Expectation want(rect.width, rect.height);
-            statedGuidedBand(want, g, *s, 0, rect.height);
+            reference::guidedWalk(want, g, *s, 0, rect.height);
             const GuardedPlanes copies(g.planes, g.yRange(0, rect.height), g.cRange(0, rect.height),
                                        g.cRange(0, rect.height), GuardedBuffer::Placement::AgainstEnd);
             expectComposition(PipelineFamily::Guided, slot, *s,
@@ -207,9 +207,9 @@ TEST(PipelineCompositionConcurrent, FloatFamilyMembersMatchTheComposedStatement)
                 Expectation want(width, 8);
                 Reads reads;
                 if (family == PipelineFamily::LumaRatio)
-                    statedLumaRatioBand(want, f, *s, 0, 8, reads);
+                    reference::lumaRatioWalk(want, f, *s, 0, 8, reads);
                 else
-                    statedWeightedBand(want, f, *s, 0, 8, reads);
+                    reference::weightedWalk(want, f, *s, 0, 8, reads);
                 const GuardedPlanes copies(f.planes, reads.yRange(), reads.cRange(), reads.cRange(),
                                            GuardedBuffer::Placement::AgainstEnd);
                 expectComposition(family, slot, *s, {copies.yCopy.base(), copies.c1Copy.base(), copies.c2Copy.base()},
@@ -239,7 +239,7 @@ TEST(PipelineCompositionConcurrent, DesqueezeMembersMatchTheComposedStatement) {
             SCOPED_TRACE(::testing::Message() << "family " << int(family) << " slot " << slot << " mode " << mode);
             const uint32_t height = outputHeight(rect, mode);
             Expectation want(rect.width, height);
-            statedDesqueezeBand(want, d, *s, family, 0, rect.height);
+            reference::desqueezeWalk(want, d, *s, family, 0, rect.height);
             const GuardedPlanes copies(d.planes, d.range(), d.range(), d.range(), GuardedBuffer::Placement::AgainstStart);
             expectComposition(family, slot, *s,
                               {d.at(copies.yCopy.base()), d.at(copies.c1Copy.base()), d.at(copies.c2Copy.base())}, rect,

@@ -89,11 +89,11 @@ struct Expected {
 template <class Sample>
 inline float bendRef(float v, const KneeCurve* curve) {
     if (!curve) return v;
-    return std::is_same_v<Sample, uint16_t> ? test::refKneeLuma(v, *curve) : test::refKneeChroma(v, *curve);
+    return std::is_same_v<Sample, uint16_t> ? test::reference::kneeLuma(v, *curve) : test::reference::kneeChroma(v, *curve);
 }
 
 template <class Sample>
-inline Expected referenceResample(const ResampledRows& before, const Sample* src, int stride, int row, int minRow,
+inline Expected resample(const ResampledRows& before, const Sample* src, int stride, int row, int minRow,
                            int maxRow, int mode, const KneeCurve* curve) {
     Expected e;
     e.rows = before;

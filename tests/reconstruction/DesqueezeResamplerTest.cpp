@@ -165,7 +165,7 @@ void checkCall(const Member<Sample>& member, TestPlane<Sample>& plane, int row, 
     PaddedRows out;
     member.fn(out.get(), plane.data(), plane.stride(), row, minRow, maxRow, DesqueezeMode(mode),
               member.curve ? &params : nullptr);
-    const Expected e = referenceResample(sentinelRows(), plane.data(), plane.stride(), row, minRow, maxRow, mode,
+    const Expected e = resample(sentinelRows(), plane.data(), plane.stride(), row, minRow, maxRow, mode,
                                          member.curve ? &curve : nullptr);
     ASSERT_TRUE(out.same(e.rows))
         << member.name << " mode " << mode << " row " << row << " [" << minRow << ", " << maxRow << "] " << what;
@@ -279,7 +279,7 @@ TEST(DesqueezeResampler, FlatPlanesStayFlat) {
             PaddedRows outY;
             resampleRowsS16(&outC, c.data(), 16, 3, 0, 13, DesqueezeMode(mode), nullptr);
             resampleRowsU16(outY.get(), y.data(), 16, 3, 0, 13, DesqueezeMode(mode), nullptr);
-            const Expected e = referenceResample(sentinelRows(), y.data(), 16, 3, 0, 13, mode, nullptr);
+            const Expected e = resample(sentinelRows(), y.data(), 16, 3, 0, 13, mode, nullptr);
             ASSERT_TRUE(outY.same(e.rows)) << "mode " << mode << " base " << base;
             for (int i = 0; i < num; ++i)
                 for (int j = 0; j < 16; ++j) {
@@ -323,7 +323,7 @@ void stepsSaturate(void (*fn)(ResampledRows*, const Sample*, int32_t, int32_t, i
                     for (int j = 0; j < 16; ++j) plane.at(r, j) = Sample((r < edge) == rising ? lo : hi);
                 PaddedRows out;
                 fn(out.get(), plane.data(), 16, 3, 0, 19, DesqueezeMode(mode), nullptr);
-                const Expected e = referenceResample(sentinelRows(), plane.data(), 16, 3, 0, 19, mode, nullptr);
+                const Expected e = resample(sentinelRows(), plane.data(), 16, 3, 0, 19, mode, nullptr);
                 ASSERT_TRUE(out.same(e.rows)) << "mode " << mode << " edge " << edge;
                 for (int i = 0; i < filterOf(mode).num; ++i) {
                     const int got = reinterpret_cast<const Sample*>(out.rows().samples[i])[0];
@@ -464,7 +464,7 @@ TEST(DesqueezeResampler, ConcurrentCallsOnOnePlane) {
                     PaddedRows out;
                     resampleRowsU16Curve(out.get(), plane.data(), 16, row, 0, 63, DesqueezeMode(mode), &p);
                     const Expected e =
-                        referenceResample(sentinelRows(), plane.data(), 16, row, 0, 63, mode, &kTestCurve);
+                        resample(sentinelRows(), plane.data(), 16, row, 0, 63, mode, &kTestCurve);
                     if (!out.same(e.rows)) ++failures[t];
                 }
             }

@@ -112,7 +112,7 @@ TEST(GuidedReconstruction, MatchesScalarStatementWithinReciprocalBound) {
                     const std::vector<Output> routes[2] = {route(k, 1, phase), route(k, 2, phase)};
                     for (int plane = 0; plane < 2; ++plane)
                         for (int i = 0; i < 32; ++i) {
-                            const std::vector<int16_t> allowed = statedValues(routes[plane][i], floor);
+                            const std::vector<int16_t> allowed = guidedValues(routes[plane][i], floor);
                             const int16_t got = plane == 0 ? out.c1[i] : out.c2[i];
                             const bool one =
                                 std::all_of(allowed.begin(), allowed.end(), [&](int16_t v) { return v == allowed[0]; });

@@ -117,7 +117,7 @@ struct WRange {
     int lo, hi;
 };
 
-inline WRange statedW(const Estimate& e, int16_t floor) {
+inline WRange guidedW(const Estimate& e, int16_t floor) {
     const Measures m = measure(e);
     const int16_t D = std::max(m.span, floor);
     float divisor = float(uint16_t(D));
@@ -140,14 +140,14 @@ inline int16_t scaleOne(int w) { return int16_t(wrap16(w + 2) >> 2); }
 inline int16_t scaleTwo(int w1, int w2) { return int16_t(wrap16(wrap16(w1 + w2) + 4) >> 3); }
 
 // Every value the output may take; one value where the reciprocal cannot matter.
-inline std::vector<int16_t> statedValues(const Output& o, int16_t floor) {
+inline std::vector<int16_t> guidedValues(const Output& o, int16_t floor) {
     std::vector<int16_t> values;
     if (o.kind == Output::Own) return {o.own};
-    const WRange w1 = statedW(o.e[0], floor);
+    const WRange w1 = guidedW(o.e[0], floor);
     if (o.kind == Output::One) {
         for (int w = w1.lo; w <= w1.hi; ++w) values.push_back(scaleOne(w));
     } else {
-        const WRange w2 = statedW(o.e[1], floor);
+        const WRange w2 = guidedW(o.e[1], floor);
         for (int a = w1.lo; a <= w1.hi; ++a)
             for (int b = w2.lo; b <= w2.hi; ++b) values.push_back(scaleTwo(a, b));
     }

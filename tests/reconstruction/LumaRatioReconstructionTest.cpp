@@ -19,8 +19,8 @@ using test::Plane;
 using test::RowExtent;
 using test::expectSameBlock;
 using test::randomCurve;
-using test::refKneeChroma;
-using test::refKneeLuma;
+using test::reference::kneeChroma;
+using test::reference::kneeLuma;
 using test::sameFloat;
 
 using namespace reference;
@@ -58,7 +58,7 @@ TEST(LumaRatio, PlainKernelMatchesScalarStatement) {
         const int16_t black = trial % 7 == 0 ? int16_t(rng()) : int16_t(rng() % 4096);
         const int16_t floor = floors[rng() % 8];
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
-        expectSameBlock(test::lanesOf(runPlain(k, black, floor)), statedPlain(k, black, floor), "plain");
+        expectSameBlock(test::lanesOf(runPlain(k, black, floor)), lumaRatioPlain(k, black, floor), "plain");
     }
 }
 
@@ -93,7 +93,7 @@ TEST(LumaRatio, CurveKernelMatchesScalarStatement) {
                 break;
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
-        expectSameBlock(test::lanesOf(runCurve(k, knee, black, floor)), statedCurve(k, knee, black, floor), "curve");
+        expectSameBlock(test::lanesOf(runCurve(k, knee, black, floor)), lumaRatioCurve(k, knee, black, floor), "curve");
     }
 }
 
@@ -134,8 +134,8 @@ TEST(LumaRatio, OwnSitesPassThroughWhateverTheLuma) {
             EXPECT_EQ(plain.v[3 * UpperLeft + 2][i], float(planes.c2.at(kr, kx + i)));
             EXPECT_EQ(plain.v[3 * LowerRight + 1][i], float(planes.c1.at(kr, kx + i)));
             // Curve: C1 sits upper-left, C2 lower-right, as their chroma forms.
-            EXPECT_TRUE(sameFloat(curve.v[3 * UpperLeft + 1][i], refKneeChroma(planes.c1.at(kr, kx + i), knee)));
-            EXPECT_TRUE(sameFloat(curve.v[3 * LowerRight + 2][i], refKneeChroma(planes.c2.at(kr, kx + i), knee)));
+            EXPECT_TRUE(sameFloat(curve.v[3 * UpperLeft + 1][i], test::reference::kneeChroma(planes.c1.at(kr, kx + i), knee)));
+            EXPECT_TRUE(sameFloat(curve.v[3 * LowerRight + 2][i], test::reference::kneeChroma(planes.c2.at(kr, kx + i), knee)));
         }
     }
 }

@@ -14,8 +14,8 @@ namespace vantorix::reconstruction::reference {
 using test::BlockLanes;
 using test::positionColumn;
 using test::positionRow;
-using test::refKneeChroma;
-using test::refKneeLuma;
+using test::reference::kneeChroma;
+using test::reference::kneeLuma;
 
 // ---------------------------------------------------------------------------
 // Plain scalar statement, lane by lane. n(dr, dc) is the luma term of the Y
@@ -23,7 +23,7 @@ using test::refKneeLuma;
 // values of the plane sited upper-left and lower-right at C (r + j, x + i).
 
 template <class N, class YV, class PV, class QV>
-inline BlockLanes statedBlock(N n, YV yv, PV P, QV Q, bool pIsC1) {
+inline BlockLanes lumaRatioBlock(N n, YV yv, PV P, QV Q, bool pIsC1) {
     BlockLanes out;
     for (int i = 0; i < 8; ++i) {
         const int e = 2 * i;
@@ -53,7 +53,7 @@ using Call = test::BlockCall;
 
 // upsampleChromaRatio: Y read as signed 16-bit, n = max(Y - black, floor) in
 // wrapping 16-bit arithmetic; P = C2, Q = C1.
-inline BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
+inline BlockLanes lumaRatioPlain(const Call& k, int16_t black, int16_t floor) {
     const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
     const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
     const auto sample = [&](int dr, int dc) { return int16_t(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]); };
@@ -64,25 +64,25 @@ inline BlockLanes statedPlain(const Call& k, int16_t black, int16_t floor) {
     const auto yv = [&](int dr, int dc) { return float(sample(dr, dc)); };
     const auto P = [&](int j, int i) { return float(k.c2[ptrdiff_t(r + j) * k.strideC + x + i]); };
     const auto Q = [&](int j, int i) { return float(k.c1[ptrdiff_t(r + j) * k.strideC + x + i]); };
-    return statedBlock(n, yv, P, Q, false);
+    return lumaRatioBlock(n, yv, P, Q, false);
 }
 
 // upsampleChromaRatioCurve: Y unsigned through the luma form K, n = max(K -
 // black, floor) with the second operand on NaN and zeros; C through the
 // chroma form; P = C1, Q = C2.
-inline BlockLanes statedCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
+inline BlockLanes lumaRatioCurve(const Call& k, const KneeCurve& knee, float black, float floor) {
     const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
     const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
     const auto yv = [&](int dr, int dc) {
-        return refKneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee);
+        return test::reference::kneeLuma(float(k.y[ptrdiff_t(R + dr) * k.strideY + X + dc]), knee);
     };
     const auto n = [&](int dr, int dc) {
         const float d = yv(dr, dc) - black;
         return d > floor ? d : floor;
     };
-    const auto P = [&](int j, int i) { return refKneeChroma(float(k.c1[ptrdiff_t(r + j) * k.strideC + x + i]), knee); };
-    const auto Q = [&](int j, int i) { return refKneeChroma(float(k.c2[ptrdiff_t(r + j) * k.strideC + x + i]), knee); };
-    return statedBlock(n, yv, P, Q, true);
+    const auto P = [&](int j, int i) { return test::reference::kneeChroma(float(k.c1[ptrdiff_t(r + j) * k.strideC + x + i]), knee); };
+    const auto Q = [&](int j, int i) { return test::reference::kneeChroma(float(k.c2[ptrdiff_t(r + j) * k.strideC + x + i]), knee); };
+    return lumaRatioBlock(n, yv, P, Q, true);
 }
 
 }  // namespace vantorix::reconstruction::reference

@@ -24,7 +24,7 @@ std::vector<int32_t> guidedChunkStarts(int32_t width) {
 
 // The band as the host would build it from the kernel: every row, every chunk,
 // straight into the outputs, with the floor truncated toward zero.
-void referenceGuided(BandOutputs& out, const BandInputs& in, const ProcessingState& state,
+void bandFromGuidedKernel(BandOutputs& out, const BandInputs& in, const ProcessingState& state,
                      const std::vector<int32_t>& starts, int32_t firstRow, int32_t rowCount) {
     const int32_t width = out.width;
     const simd::Int256 floor = simd::broadcast16<simd::Int256>(int16_t(int32_t(state.lumaFloor)));
@@ -60,7 +60,7 @@ TEST(ReconstructionBandGuided, MatchesChunkByChunkKernelCalls) {
                 const int32_t split = 1 + int32_t(rng() % uint32_t(g.rows - 1));
                 for (const auto& [first, count] : {std::pair{0, split}, std::pair{split, g.rows - split}}) {
                     test::runBand(reconstructBandGuided, got, in, *state, first, count);
-                    referenceGuided(want, in, *state, guidedChunkStarts(g.width), first, count);
+                    bandFromGuidedKernel(want, in, *state, guidedChunkStarts(g.width), first, count);
                 }
                 ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
@@ -77,7 +77,7 @@ TEST(ReconstructionBandGuided, Width48CoversTheRowWithChunksAtZeroAndSixteen) {
     state->lumaFloor = 2.0f;
     BandOutputs got(48, 10, 0x12), want(48, 10, 0x12);
     test::runBand(reconstructBandGuided, got, in, *state, 3, 5);
-    referenceGuided(want, in, *state, {0, 16}, 3, 5);
+    bandFromGuidedKernel(want, in, *state, {0, 16}, 3, 5);
     EXPECT_TRUE(test::sameBandOutputs(got, want));
 
     const auto mask = test::writtenByBand(reconstructBandGuided, 48, 10, in, *state, 3, 5);

@@ -34,7 +34,7 @@ std::vector<Chunk> lumaRatioChunks(int32_t width, int32_t stepX) {
 // The band from the kernels, block by block at the positions the band
 // function uses, each result rounded by the stated store; yOut the Y sample
 // itself (plain kernel) or the rounded Y channel (curve kernel).
-void referenceLumaRatio(BandOutputs& out, const BandInputs& in, const ProcessingState& s,
+void bandFromLumaRatioKernels(BandOutputs& out, const BandInputs& in, const ProcessingState& s,
                         const std::vector<Chunk>& chunks, int32_t firstRow, int32_t rowCount) {
     using namespace simd;
     const int32_t width = out.width;
@@ -85,7 +85,7 @@ TEST(ReconstructionBandLumaRatio, MatchesBlockByBlockKernelCalls) {
                 const int32_t split = 2 * int32_t(rng() % uint32_t(rows / 2));
                 for (const auto& [first, count] : {std::pair{0, split}, std::pair{split, rows - split}}) {
                     test::runBand(reconstructBandLumaRatio, got, in, *state, first, count);
-                    referenceLumaRatio(want, in, *state, lumaRatioChunks(width, 2), first, count);
+                    bandFromLumaRatioKernels(want, in, *state, lumaRatioChunks(width, 2), first, count);
                 }
                 ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
@@ -109,7 +109,7 @@ TEST(ReconstructionBandLumaRatio, Width40CoversTheRowWithChunksAtZeroEightAndTwe
         state->lumaFloor = 4.0f;
         BandOutputs got(40, 10, 0x12), want(40, 10, 0x12);
         test::runBand(reconstructBandLumaRatio, got, in, *state, 2, 6);
-        referenceLumaRatio(want, in, *state, {{0, 0}, {8, 4}, {24, 12}}, 2, 6);
+        bandFromLumaRatioKernels(want, in, *state, {{0, 0}, {8, 4}, {24, 12}}, 2, 6);
         EXPECT_TRUE(test::sameBandOutputs(got, want));
         const auto mask = test::writtenByBand(reconstructBandLumaRatio, 40, 10, in, *state, 2, 6);
         test::expectWrittenRect(mask, mask.y, 2, 7, 0, 39, "Y");
@@ -140,7 +140,7 @@ TEST(ReconstructionBandLumaRatio, YOutIsACopyOrTheRoundedLumaForm) {
             for (int32_t r = 0; r < 8; ++r)
                 for (int32_t c = 0; c < 48; ++c) {
                     const uint16_t y = in.y.at(r, c);
-                    const uint16_t want = curve ? roundSample<uint16_t>(test::refKneeLuma(float(y), knee)) : y;
+                    const uint16_t want = curve ? roundSample<uint16_t>(test::reference::kneeLuma(float(y), knee)) : y;
                     ASSERT_EQ(out.y(r, c), want) << "row " << r << ", column " << c << ", curve " << curve;
                 }
         }

@@ -45,7 +45,7 @@ std::vector<Chunk> weightedChunks(int32_t aw, int32_t stepX) {
 // ox − 1 + offset; the band that ends the area takes one step more. Margins
 // outside the planes are skipped: rows below 0, the row below the area when
 // oy is 0, columns outside 0 … width − 1.
-void referenceWeighted(BandOutputs& out, const BandInputs& in, const ProcessingState& s,
+void bandFromWeightedKernels(BandOutputs& out, const BandInputs& in, const ProcessingState& s,
                        const std::vector<Chunk>& chunks, int32_t firstRow, int32_t rowCount) {
     using namespace simd;
     const PlaneGeometry& g = s.lumaGeometry;
@@ -139,7 +139,7 @@ TEST(ReconstructionBandWeighted, MatchesBlockByBlockKernelCalls) {
                 BandOutputs got(g.width, g.planeRows(), 0x77), want(g.width, g.planeRows(), 0x77);
                 for (const auto& [first, count] : tilingBands(g, 4)) {
                     test::runBand(reconstructBandWeighted, got, in, *state, first, count);
-                    referenceWeighted(want, in, *state, weightedChunks(g.aw, 2), first, count);
+                    bandFromWeightedKernels(want, in, *state, weightedChunks(g.aw, 2), first, count);
                 }
                 ASSERT_TRUE(test::sameBandOutputs(got, want));
             }
@@ -159,7 +159,7 @@ TEST(ReconstructionBandWeighted, Width30AtOrigin4WritesColumns3To34InChunksAt3An
         auto state = weightedState(g, flags, rng);
         BandOutputs got(g.width, g.planeRows(), 0x12), want(g.width, g.planeRows(), 0x12);
         test::runBand(reconstructBandWeighted, got, in, *state, g.oy, g.ah);
-        referenceWeighted(want, in, *state, {{0, 0}, {16, 8}}, g.oy, g.ah);
+        bandFromWeightedKernels(want, in, *state, {{0, 0}, {16, 8}}, g.oy, g.ah);
         EXPECT_TRUE(test::sameBandOutputs(got, want));
         const auto mask = test::writtenByBand(reconstructBandWeighted, g.width, g.planeRows(), in, *state, g.oy, g.ah);
         test::expectWrittenRect(mask, mask.y, 1, 10, 3, 34, "Y");
@@ -213,7 +213,7 @@ TEST(ReconstructionBandWeighted, YOutIsACopyOrTheRoundedLumaForm) {
         for (int32_t r = g.oy - 1; r <= g.oy + g.ah; ++r)
             for (int32_t c = g.ox - 1; c <= g.ox + g.aw; ++c) {
                 const uint16_t y = in.y.at(r, c);
-                const uint16_t want = curve ? roundSample<uint16_t>(test::refKneeLuma(float(y), knee)) : y;
+                const uint16_t want = curve ? roundSample<uint16_t>(test::reference::kneeLuma(float(y), knee)) : y;
                 ASSERT_EQ(out.y(r, c), want) << "row " << r << ", column " << c << ", curve " << curve;
             }
     }
@@ -253,7 +253,7 @@ TEST(ReconstructionBandWeighted, OriginZeroWritesNothingOutsideThePlanes) {
         auto state = weightedState(g, flags, rng);
         BandOutputs want(g.width, g.ah, 0);
         for (const auto& [first, count] : tilingBands(g, 4))
-            referenceWeighted(want, in, *state, weightedChunks(g.aw, 2), first, count);
+            bandFromWeightedKernels(want, in, *state, weightedChunks(g.aw, 2), first, count);
         for (const auto placement : {PaddedOutput::Placement::AgainstStart, PaddedOutput::Placement::AgainstEnd}) {
             // No sentinel rows or columns: the planes meet the guard page.
             PaddedOutput y(g.ah, rowBytes, 0, 0, 0, placement), c1(g.ah, rowBytes, 0, 0, 0, placement),

@@ -17,8 +17,8 @@ using test::Plane;
 using test::RowExtent;
 using test::expectSameBlock;
 using test::randomCurve;
-using test::refKneeChroma;
-using test::refKneeLuma;
+using test::reference::kneeChroma;
+using test::reference::kneeLuma;
 using test::sameFloat;
 
 using Call = test::BlockCall;
@@ -63,7 +63,7 @@ TEST(WeightedLumaRatio, PlainKernelMatchesScalarStatement) {
         if (trial % 7 == 2) floor = 0.0f, black = float(planes.y.at(0, 0));  // zero terms, +0 and -0
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(run(k, nullptr, black, floor, w1, w2)),
-                        statedWeighted(k, nullptr, black, floor, w1, w2), "plain");
+                        weightedBlock(k, nullptr, black, floor, w1, w2), "plain");
     }
 }
 
@@ -90,7 +90,7 @@ TEST(WeightedLumaRatio, CurveKernelMatchesScalarStatement) {
         }
         SCOPED_TRACE(::testing::Message() << "trial " << trial << " black " << black << " floor " << floor);
         expectSameBlock(test::lanesOf(run(k, &knee, black, floor, w1, w2)),
-                        statedWeighted(k, &knee, black, floor, w1, w2), "curve");
+                        weightedBlock(k, &knee, black, floor, w1, w2), "curve");
     }
 }
 

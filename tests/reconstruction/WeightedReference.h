@@ -14,8 +14,8 @@ namespace vantorix::reconstruction::reference {
 using test::BlockLanes;
 using test::positionColumn;
 using test::positionRow;
-using test::refKneeChroma;
-using test::refKneeLuma;
+using test::reference::kneeChroma;
+using test::reference::kneeLuma;
 using Call = test::BlockCall;
 
 // ---------------------------------------------------------------------------
@@ -23,18 +23,18 @@ using Call = test::BlockCall;
 // around a corner UL, UR, LL, LR.
 
 // curve == nullptr: no knee curve.
-inline BlockLanes statedWeighted(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
+inline BlockLanes weightedBlock(const Call& k, const KneeCurve* curve, float black, float floor, const ChromaWeights& w1,
                           const ChromaWeights& w2) {
     const int32_t R = positionRow(k.posY), X = positionColumn(k.posY);
     const int32_t r = positionRow(k.posC), x = positionColumn(k.posC);
     // Y at (row, column) of the plane, bent when a curve is given.
     const auto yAt = [&](int32_t row, int32_t column) {
         const float v = float(k.y[ptrdiff_t(row) * k.strideY + column]);
-        return curve ? refKneeLuma(v, *curve) : v;
+        return curve ? test::reference::kneeLuma(v, *curve) : v;
     };
     const auto cAt = [&](const int16_t* plane, int32_t row, int32_t column) {
         const float v = float(plane[ptrdiff_t(row) * k.strideC + column]);
-        return curve ? refKneeChroma(v, *curve) : v;
+        return curve ? test::reference::kneeChroma(v, *curve) : v;
     };
     const auto n = [&](float v) {
         const float d = v - black;

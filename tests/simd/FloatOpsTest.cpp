@@ -2,6 +2,8 @@
 // precision and the lane orders each declaration states.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "tests/simd/VectorTestSupport.h"
@@ -91,6 +93,26 @@ TEST(FloatOps, MinMaxTakeTheSecondOperandOnNaNAndZeros) {
         const Lanes got = lanesOf(c.isMin ? simd::min(a, b) : simd::max(a, b));
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(got.get<uint32_t>(i), c.expectedBits) << (c.isMin ? "min(" : "max(") << c.a << ", " << c.b << ")";
+    }
+}
+
+// The two clamps: NaN goes to the bound their names say, a crossed pair of
+// bounds gives the bound applied last, ±0 keep the layer's operand rule.
+TEST(FloatOps, ClampsSendNaNWhereTheirNamesSay) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x, lo, hi, high, low;  // high: clampNanToHigh, low: clampNanToLow
+    } cases[] = {{nan, 0, 1, 1, 0},  {0.5f, 0, 1, 0.5f, 0.5f}, {-3, 0, 1, 0, 0},    {7, 0, 1, 1, 1},
+                 {inf, 0, 1, 1, 1},  {-inf, 0, 1, 0, 0},       {0.5f, 2, 1, 2, 1},  {nan, 2, 1, 2, 1},
+                 {-0.0f, 0.0f, 1, 0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        const Float8 x = simd::broadcast<Float8>(c.x), lo = simd::broadcast<Float8>(c.lo),
+                     hi = simd::broadcast<Float8>(c.hi);
+        const Lanes high = lanesOf(simd::clampNanToHigh(x, lo, hi)), low = lanesOf(simd::clampNanToLow(x, lo, hi));
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(floatBits(high.get<float>(i)), floatBits(c.high)) << c.x << " in " << c.lo << ", " << c.hi;
+            EXPECT_EQ(floatBits(low.get<float>(i)), floatBits(c.low)) << c.x << " in " << c.lo << ", " << c.hi;
+        }
     }
 }
 

@@ -90,7 +90,7 @@ TEST(OrientedCopyModule, MakeOrientedCopyIsReachable) {
             for (const uint32_t flip : {0u, 1u, 2u, 3u, 6u}) {
                 SCOPED_TRACE(testing::Message() << layout.name << ", rotation " << rotation << ", flip " << flip);
                 const OrientedCopy copy = services->makeOrientedCopy(layout.format, test::orientation(rotation, flip));
-                const test::Choice want = test::expectedChoice(layout.format, rotation, flip);
+                const test::Choice want = test::choiceOf(layout.format, rotation, flip);
                 ASSERT_EQ(bool(copy), want.has_value());
                 if (!copy) continue;
                 const size_t bytes = layout.unitBytes == 0 ? size_t(kWidth) * kHeight * 16
@@ -98,7 +98,7 @@ TEST(OrientedCopyModule, MakeOrientedCopyIsReachable) {
                 const test::SourceImage src(bytes, rng);
                 test::PaddedOutput actual = test::makeDestination(bytes), expected = test::makeDestination(bytes);
                 copy(0, kHeight, src.data(), actual.data(), kWidth, kHeight);
-                test::referenceCopy(layout, *want, 0, kHeight, src.data(), expected.data(), kWidth, kHeight);
+                test::reference::orientedCopy(layout, *want, 0, kHeight, src.data(), expected.data(), kWidth, kHeight);
                 EXPECT_TRUE(test::samePaddedOutput(actual, expected, std::max(1u, layout.unitBytes)));
             }
     }

@@ -44,7 +44,7 @@ TEST(OrientedCopyConcurrent, BandsOnThreadsGiveTheImageOfOneCall) {
         test::PaddedOutput whole = test::makeDestination(bytes), banded = test::makeDestination(bytes);
         copy(0, kHeight, src.data(), whole.data(), kWidth, kHeight);
         test::PaddedOutput expected = test::makeDestination(bytes);
-        test::referenceCopy(layout, *test::expectedChoice(r.format, r.rotation, r.flip), 0, kHeight, src.data(),
+        test::reference::orientedCopy(layout, *test::choiceOf(r.format, r.rotation, r.flip), 0, kHeight, src.data(),
                             expected.data(), kWidth, kHeight);
         ASSERT_TRUE(test::samePaddedOutput(whole, expected, layout.unitBytes));
 

@@ -100,7 +100,7 @@ TEST(OrientedCopyEdgeCases, Table) {
         test::PaddedOutput actual = test::makeDestination(bytes), expected = test::makeDestination(bytes);
         copy(c.firstRow, c.rowCount, src.data(), actual.data(), c.width, c.height);
         if (c.outcome == Outcome::Copied)
-            test::referenceCopy(layout, c.transform, c.firstRow, c.rowCount, src.data(), expected.data(), c.width,
+            test::reference::orientedCopy(layout, c.transform, c.firstRow, c.rowCount, src.data(), expected.data(), c.width,
                                 c.height);
         EXPECT_TRUE(test::samePaddedOutput(actual, expected, std::max(1u, layout.unitBytes)));
         EXPECT_TRUE(src.unchanged());
@@ -157,7 +157,7 @@ TEST(OrientedCopyEdgeCases, BandsOutsideTheImageCopyOnlyItsRows) {
             const int64_t first = std::max<int64_t>(b.firstRow, 0);
             const int64_t end = std::min<int64_t>(int64_t(b.firstRow) + b.rowCount, kHeight);
             if (first < end)
-                test::referenceCopy(layout, q.transform, int(first), int(end - first), src.data(), expected.data(),
+                test::reference::orientedCopy(layout, q.transform, int(first), int(end - first), src.data(), expected.data(),
                                     kWidth, kHeight);
             EXPECT_TRUE(test::samePaddedOutput(actual, expected, layout.unitBytes));
         }

@@ -155,7 +155,7 @@ inline Transform boundChoice(uint32_t rotation, uint32_t flip) {
     return table[rotation][flip];
 }
 
-inline Choice expectedChoice(ResourceFormat format, uint32_t rotation, uint32_t flip) {
+inline Choice choiceOf(ResourceFormat format, uint32_t rotation, uint32_t flip) {
     if (isFourBytePixelFormat(format)) return fourByteChoice(rotation, flip);
     return boundChoice(rotation, flip);
 }
@@ -171,9 +171,11 @@ inline const std::vector<uint32_t>& requestValues() {
     return values;
 }
 
+namespace reference {
+
 // Source rows [firstRow, firstRow + rowCount) copied one pixel (and one plane)
 // at a time to where t puts them; every other destination byte is left alone.
-inline void referenceCopy(const FormatLayout& layout, Transform t, int firstRow, int rowCount, const uint8_t* src,
+inline void orientedCopy(const FormatLayout& layout, Transform t, int firstRow, int rowCount, const uint8_t* src,
                           uint8_t* dst, int width, int height) {
     const size_t unit = layout.unitBytes;
     if (unit == 0) return;
@@ -187,6 +189,8 @@ inline void referenceCopy(const FormatLayout& layout, Transform t, int firstRow,
                             src + plane * planeBytes + (size_t(y) * width + x) * unit, unit);
             }
 }
+
+}  // namespace reference
 
 // ---------------------------------------------------------------------------
 // Test images

@@ -52,7 +52,7 @@ void checkCopies(const OrientedCopy& copy, const FormatLayout& layout, Transform
 
     // The whole image in one call.
     test::PaddedOutput expected = test::makeDestination(bytes), actual = test::makeDestination(bytes);
-    test::referenceCopy(layout, t, 0, s.height, src.data(), expected.data(), s.width, s.height);
+    test::reference::orientedCopy(layout, t, 0, s.height, src.data(), expected.data(), s.width, s.height);
     copy(0, s.height, src.data(), actual.data(), s.width, s.height);
     EXPECT_TRUE(test::samePaddedOutput(actual, expected, unit)) << "whole image";
 
@@ -65,7 +65,7 @@ void checkCopies(const OrientedCopy& copy, const FormatLayout& layout, Transform
         alone.reset();
         aloneExpected.reset();
         copy(row, count, src.data(), alone.data(), s.width, s.height);
-        test::referenceCopy(layout, t, row, count, src.data(), aloneExpected.data(), s.width, s.height);
+        test::reference::orientedCopy(layout, t, row, count, src.data(), aloneExpected.data(), s.width, s.height);
         EXPECT_TRUE(test::samePaddedOutput(alone, aloneExpected, unit)) << "band " << row << " + " << count;
     }
     EXPECT_TRUE(test::samePaddedOutput(banded, expected, unit)) << "bands in random order";
@@ -89,7 +89,7 @@ TEST_P(OrientedCopyFormat, EveryRequestIsEmptyOrCopiesAsItsTransform) {
         for (const uint32_t flip : test::requestValues()) {
             SCOPED_TRACE(testing::Message() << "rotation " << rotation << ", flip " << flip);
             const OrientedCopy copy = makeOrientedCopy(layout.format, test::orientation(rotation, flip));
-            const test::Choice want = test::expectedChoice(layout.format, rotation, flip);
+            const test::Choice want = test::choiceOf(layout.format, rotation, flip);
             ASSERT_EQ(bool(copy), want.has_value());
             if (!copy) continue;
             SCOPED_TRACE(test::transformName(*want));

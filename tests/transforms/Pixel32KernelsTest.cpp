@@ -36,7 +36,7 @@ void checkBand(const KernelCase& k, int width, int height, int firstRow, int row
     const test::SourceImage src(bytes, rng, placement);
     test::PaddedOutput actual = test::makeDestination(bytes), expected = test::makeDestination(bytes);
     k.kernel(firstRow, rowCount, src.data(), actual.data(), width, height);
-    test::referenceCopy(kFourBytePixels, k.transform, firstRow, rowCount, src.data(), expected.data(), width,
+    test::reference::orientedCopy(kFourBytePixels, k.transform, firstRow, rowCount, src.data(), expected.data(), width,
                         height);
     EXPECT_TRUE(test::samePaddedOutput(actual, expected, 4))
         << width << " x " << height << ", rows " << firstRow << " + " << rowCount;

@@ -147,7 +147,7 @@ inline std::unique_ptr<PaddedOutput> makeDestination(const ResizeFormat& f, Size
 }
 
 // What the resize must write: each plane resized by a direct library call.
-inline void expectedResize(const ResizeFormat& f, const uint8_t* src, Size srcSize, uint8_t* dst, Size dstSize) {
+inline void directResize(const ResizeFormat& f, const uint8_t* src, Size srcSize, uint8_t* dst, Size dstSize) {
     for (int k = 0; k < f.planes; ++k) {
         directResize(src + k * planeBytes(f, srcSize), int(srcSize.width), int(srcSize.height),
                      dst + k * planeBytes(f, dstSize), int(dstSize.width), int(dstSize.height), f.layout, f.type);

@@ -32,7 +32,7 @@ protected:
         std::memcpy(src.data(), source.data(), source.size());
         auto actual = makeDestination(f, dstSize);
         auto expected = makeDestination(f, dstSize);
-        expectedResize(f, source.data(), srcSize, expected->data(), dstSize);
+        directResize(f, source.data(), srcSize, expected->data(), dstSize);
         resizeThroughModule(services(), f, src.data(), srcSize, actual->data(), dstSize, splits, order);
         EXPECT_TRUE(samePaddedOutput(*actual, *expected, size_t(componentBytes(f.component))));
         EXPECT_EQ(std::memcmp(src.data(), source.data(), source.size()), 0) << "the source was written";
@@ -82,7 +82,7 @@ TEST_P(ResizerFormatTest, ConcurrentSplitJobsGiveTheWholeResize) {
     const Size srcSize{50, 44}, dstSize{33, 70};
     const std::vector<uint8_t> source = makeSource(f, srcSize, 8);
     auto expected = makeDestination(f, dstSize);
-    expectedResize(f, source.data(), srcSize, expected->data(), dstSize);
+    directResize(f, source.data(), srcSize, expected->data(), dstSize);
     auto first = makeDestination(f, dstSize), second = makeDestination(f, dstSize);
     std::thread a([&] { resizeThroughModule(services(), f, source.data(), srcSize, first->data(), dstSize, 4,
                                             JobOrder::Concurrent); });

@@ -49,7 +49,7 @@ void finishReference(FinishedPicture& out, const SourcePixels& source, const Pro
     pool.run(size_t(out.height), [&](size_t r) {
         for (int c = 0; c + 16 <= out.width; c += 16) {
             const size_t i = r * size_t(out.width) + c;
-            test::referenceFinishBlock(slot, state, lut3d, lut3dSize, out.planeSize(), &out.bytes[i * pixelBytes],
+            test::reference::finishBlock(slot, state, lut3d, lut3dSize, out.planeSize(), &out.bytes[i * pixelBytes],
                                        &source.y[i], &source.c1[i], &source.c2[i]);
         }
     });

@@ -21,7 +21,7 @@ namespace {
 
 using namespace vantorix;
 using namespace vantorix::test;
-using namespace vantorix::test::single_stream;
+using namespace vantorix::test::reference::single_stream;
 
 constexpr uint16_t kSentinel = 0xa5a5;
 
