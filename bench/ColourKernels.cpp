@@ -23,11 +23,11 @@
 #include <random>
 #include <vector>
 
-#include "tests/finishing/ColourReference.h"
 #include "finishing/CornerTransform.h"
 #include "finishing/HighlightReconstruction.h"
 #include "finishing/Lut3D.h"
 #include "finishing/OutputLookup.h"
+#include "tests/finishing/ColourReference.h"
 
 namespace {
 

@@ -30,12 +30,12 @@
 #include <thread>
 #include <vector>
 
-#include "threads/WorkerPool.h"
 #include "decoder/DecodeServices.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
 #include "pipelines/PipelineSelection.h"
+#include "threads/WorkerPool.h"
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
 #include <turbojpeg.h>

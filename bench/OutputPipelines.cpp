@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
 #include "finishing/FinishBlock.h"
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "colour/PixelBlock.h"
-#include "colour/PlaneBlockLoader.h"
 #include "vantorix/Vantorix.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "colour/KneeCurve.h"
-#include "common/Attributes.h"
 #include "colour/PixelBlock.h"
 #include "colour/SampleConversions.h"
+#include "common/Attributes.h"
 
 namespace vantorix::colour {
 

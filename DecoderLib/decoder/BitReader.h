@@ -16,8 +16,8 @@
 
 #include <cstdint>
 
-#include "decoder/BlockDecodingShared.h"
 #include "common/Attributes.h"
+#include "decoder/BlockDecodingShared.h"
 
 namespace vantorix::decoder {
 

@@ -22,12 +22,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/Attributes.h"
 #include "decoder/BitReader.h"
 #include "decoder/BlockDecodingShared.h"
 #include "decoder/CodeTables.h"
 #include "decoder/ScanOrders.h"
 #include "decoder/StreamPartition.h"
-#include "common/Attributes.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::decoder {

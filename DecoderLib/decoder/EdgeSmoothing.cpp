@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "simd/VectorLayer.h"
 #include "common/Rows.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::decoder {
 

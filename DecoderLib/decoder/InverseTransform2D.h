@@ -21,9 +21,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "common/Rows.h"
 #include "decoder/SampleRounding.h"
 #include "decoder/TransformLanes.h"
-#include "common/Rows.h"
 
 namespace vantorix::decoder::transform_detail {
 

@@ -34,11 +34,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "common/Attributes.h"
+#include "common/Rows.h"
 #include "decoder/InverseTransformButterflies.h"
 #include "decoder/TransformLanes.h"
 #include "decoder/TransformScaleTable.h"
-#include "common/Attributes.h"
-#include "common/Rows.h"
 
 namespace vantorix::decoder {
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/Attributes.h"
+#include "common/Rows.h"
 #include "decoder/BlockDecoding.h"
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
@@ -13,8 +15,6 @@
 #include "decoder/InverseTransformLanes8.h"
 #include "decoder/NoiseFill.h"
 #include "decoder/RefusingKernel.h"
-#include "common/Attributes.h"
-#include "common/Rows.h"
 
 namespace vantorix::decoder {
 

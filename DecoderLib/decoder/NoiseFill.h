@@ -19,8 +19,8 @@
 #include <cstring>
 #include <utility>
 
-#include "decoder/NoiseGenerator.h"
 #include "common/Attributes.h"
+#include "decoder/NoiseGenerator.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/DecodeRecords.h"
 

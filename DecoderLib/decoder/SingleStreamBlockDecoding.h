@@ -23,10 +23,10 @@
 
 #include <cstdint>
 
+#include "common/Attributes.h"
 #include "decoder/BlockDecodingShared.h"
 #include "decoder/CodeTables.h"
 #include "decoder/SingleStreamReader.h"
-#include "common/Attributes.h"
 
 namespace vantorix::decoder {
 

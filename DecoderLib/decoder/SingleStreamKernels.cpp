@@ -32,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/Attributes.h"
+#include "common/Rows.h"
 #include "decoder/BlockDims.h"
 #include "decoder/EdgeSmoothing.h"
 #include "decoder/InverseTransform.h"
@@ -41,8 +43,6 @@
 #include "decoder/ScanOrders.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "decoder/SingleStreamReader.h"
-#include "common/Attributes.h"
-#include "common/Rows.h"
 
 namespace vantorix::decoder {
 

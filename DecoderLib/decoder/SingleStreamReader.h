@@ -19,8 +19,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "decoder/BlockDecodingShared.h"
 #include "common/Attributes.h"
+#include "decoder/BlockDecodingShared.h"
 
 namespace vantorix::decoder {
 

@@ -4,9 +4,9 @@
 // same two blocks that loadPlaneBlock gives the float form's callers.
 #include "finishing/FinishBlock.h"
 
+#include "colour/PlaneBlockLoader.h"
 #include "finishing/FinishChain.h"
 #include "finishing/FormatTraits.h"
-#include "colour/PlaneBlockLoader.h"
 
 namespace vantorix::finishing {
 

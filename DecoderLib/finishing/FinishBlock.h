@@ -24,8 +24,8 @@
 #include <array>
 #include <cstdint>
 
-#include "finishing/FinishContext.h"
 #include "colour/PixelBlock.h"
+#include "finishing/FinishContext.h"
 #include "vantorix/ResourceFormat.h"
 
 namespace vantorix::finishing {

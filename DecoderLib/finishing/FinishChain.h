@@ -39,6 +39,9 @@
 
 #include <cstdint>
 
+#include "colour/KneeCurve.h"
+#include "colour/PixelBlock.h"
+#include "common/Attributes.h"
 #include "finishing/CornerTransform.h"
 #include "finishing/FinishContext.h"
 #include "finishing/HighlightReconstruction.h"
@@ -46,9 +49,6 @@
 #include "finishing/LutPackers.h"
 #include "finishing/OutputLookup.h"
 #include "finishing/PixelPackers.h"
-#include "colour/KneeCurve.h"
-#include "colour/PixelBlock.h"
-#include "common/Attributes.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "finishing/FinishContext.h"
-#include "finishing/FormatTraits.h"
 #include "colour/KneeCurve.h"
 #include "common/Attributes.h"
+#include "common/Rows.h"
+#include "finishing/FinishContext.h"
+#include "finishing/FormatTraits.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/Vantorix.h"
-#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
 #include "pipelines/BandFrame.h"
 #include "pipelines/PipelineFamily.h"
 #include "reconstruction/DesqueezeResampler.h"
-#include "colour/PixelBlock.h"
-#include "colour/PlaneBlockLoader.h"
 
 namespace vantorix::pipelines {
 

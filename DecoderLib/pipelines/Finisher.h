@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "finishing/FinishBlock.h"
 #include "colour/PixelBlock.h"
 #include "common/Attributes.h"
+#include "finishing/FinishBlock.h"
 
 namespace vantorix::pipelines {
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/Rows.h"
 #include "pipelines/BandFrame.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 

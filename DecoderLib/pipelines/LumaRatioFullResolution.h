@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/PixelBlock.h"
+#include "colour/PlaneBlockLoader.h"
+#include "common/Rows.h"
 #include "pipelines/BandFrame.h"
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/LumaRatioReconstruction.h"
-#include "colour/PixelBlock.h"
-#include "colour/PlaneBlockLoader.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "common/Rows.h"
 
 namespace vantorix::pipelines {
 

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/PixelBlock.h"
 #include "pipelines/BandFrame.h"
 #include "reconstruction/CellBlock.h"
-#include "colour/PixelBlock.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/WeightedReconstruction.h"
 

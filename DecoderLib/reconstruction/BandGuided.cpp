@@ -2,11 +2,11 @@
 // row at a time in 32-column chunks, writing straight into the output planes.
 #include <cassert>
 
+#include "common/Rows.h"
 #include "reconstruction/BandChunks.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 

@@ -3,12 +3,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "common/Rows.h"
 #include "reconstruction/BandChunks.h"
 #include "reconstruction/BandStore.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/ReconstructionParams.h"
-#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/Rows.h"
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/SampleRanges.h"
 #include "simd/VectorLayer.h"
-#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 

@@ -4,11 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "common/Rows.h"
 #include "reconstruction/BandChunks.h"
 #include "reconstruction/BandStore.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "reconstruction/WeightedReconstruction.h"
-#include "common/Rows.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <utility>
 
-#include "reconstruction/DesqueezeWeights.h"
 #include "colour/SampleConversions.h"
-#include "reconstruction/SampleRanges.h"
 #include "common/Attributes.h"
-#include "simd/VectorLayer.h"
 #include "common/Rows.h"
+#include "reconstruction/DesqueezeWeights.h"
+#include "reconstruction/SampleRanges.h"
+#include "simd/VectorLayer.h"
 
 namespace vantorix::reconstruction {
 namespace {

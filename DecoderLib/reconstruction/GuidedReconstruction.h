@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "reconstruction/ColumnSplit.h"
 #include "common/Attributes.h"
+#include "reconstruction/ColumnSplit.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 

@@ -30,12 +30,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "reconstruction/CellBlock.h"
-#include "reconstruction/ColumnSplit.h"
 #include "colour/KneeCurve.h"
-#include "reconstruction/PlanePosition.h"
 #include "colour/SampleConversions.h"
 #include "common/Attributes.h"
+#include "reconstruction/CellBlock.h"
+#include "reconstruction/ColumnSplit.h"
+#include "reconstruction/PlanePosition.h"
 #include "simd/VectorLayer.h"
 #include "vantorix/ProcessingState.h"
 

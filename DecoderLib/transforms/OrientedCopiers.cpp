@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "transforms/OrientedPlacement.h"
 #include "common/Rows.h"
+#include "transforms/OrientedPlacement.h"
 
 namespace vantorix::transforms {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "common/Attributes.h"
+#include "common/Rows.h"
 #include "simd/VectorLayer.h"
 #include "transforms/OrientedPlacement.h"
 #include "transforms/Pixel32Kernels.h"
-#include "common/Rows.h"
 
 namespace vantorix::transforms {
 

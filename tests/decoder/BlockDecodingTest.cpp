@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "decoder/BlockDecoding.h"
-#include "tests/decoder/DequantReference.h"
 #include "decoder/SingleStreamBlockDecoding.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
 #include "encoder/MultiStreamWriter.h"
+#include "tests/decoder/DequantReference.h"
 #include "tests/support/BlockDecoderFunctions.h"
 #include "tests/support/GuardedStreams.h"
 

@@ -16,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/decoder/Ieee1180Inputs.h"
 #include "decoder/InverseTransform.h"
+#include "tests/decoder/Ieee1180Inputs.h"
 
 namespace vantorix::decoder {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/decoder/CoefficientPatterns.h"
-#include "tests/decoder/Ieee1180Inputs.h"
 #include "decoder/InverseTransform.h"
 #include "decoder/InverseTransformLanes8.h"
+#include "tests/decoder/CoefficientPatterns.h"
+#include "tests/decoder/Ieee1180Inputs.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/PaddedOutput.h"
 

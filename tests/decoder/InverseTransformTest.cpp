@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/SampleRounding.h"
 #include "tests/decoder/CoefficientPatterns.h"
 #include "tests/decoder/InverseTransformMembers.h"
-#include "decoder/SampleRounding.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/PaddedOutput.h"
 

@@ -10,10 +10,10 @@
 
 #include "decoder/DecodeServices.h"
 #include "decoder/MultiStreamKernels.h"
-#include "tests/decoder/MultiStreamReference.h"
 #include "decoder/RefusingKernel.h"
 #include "decoder/SingleStreamKernels.h"
 #include "encoder/FrameJobs.h"
+#include "tests/decoder/MultiStreamReference.h"
 #include "tests/support/ModuleLoader.h"
 
 namespace vantorix::decoder {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "decoder/DecodeServices.h"
-#include "tests/decoder/MultiStreamReference.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamWriter.h"
+#include "tests/decoder/MultiStreamReference.h"
 #include "tests/support/GuardedStreams.h"
 #include "tests/support/PaddedOutput.h"
 

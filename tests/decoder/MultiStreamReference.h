@@ -14,13 +14,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "encoder/EncodedFrame.h"
+#include "encoder/MultiStreamEncoder.h"
+#include "encoder/StreamLayouts.h"
 #include "tests/decoder/DequantReference.h"
 #include "tests/decoder/EdgeSmoothingReference.h"
 #include "tests/decoder/InverseTransformReference.h"
 #include "tests/decoder/NoiseReference.h"
-#include "encoder/EncodedFrame.h"
-#include "encoder/MultiStreamEncoder.h"
-#include "encoder/StreamLayouts.h"
 
 namespace vantorix::test::reference::multistream {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/MultiStreamEncoder.h"
 #include "encoder/TestPicture.h"
+#include "tests/decoder/FrameDecoding.h"
 
 namespace vantorix::decoder {
 namespace {

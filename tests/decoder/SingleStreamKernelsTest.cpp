@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "decoder/SingleStreamKernels.h"
 #include "tests/decoder/EdgeSmoothingReference.h"
 #include "tests/decoder/InverseTransformReference.h"
-#include "decoder/SingleStreamKernels.h"
 #include "tests/decoder/SingleStreamReference.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/GuardedStreams.h"

@@ -12,11 +12,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/decoder/DequantReference.h"
-#include "tests/decoder/NoiseReference.h"
 #include "encoder/BitWriter.h"
 #include "encoder/CoefficientCodes.h"
 #include "encoder/StreamLayouts.h"
+#include "tests/decoder/DequantReference.h"
+#include "tests/decoder/NoiseReference.h"
 #include "vantorix/DecodeRecords.h"
 
 namespace vantorix::test::reference::single_stream {

@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "tests/decoder/DequantReference.h"
-#include "tests/decoder/FrameDecoding.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/SingleStreamEncoder.h"
 #include "encoder/TestPicture.h"
+#include "tests/decoder/DequantReference.h"
+#include "tests/decoder/FrameDecoding.h"
 
 namespace vantorix::decoder {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/decoder/InverseTransformReference.h"
 #include "decoder/TransformScaleTable.h"
+#include "tests/decoder/InverseTransformReference.h"
 
 namespace vantorix::decoder {
 namespace {

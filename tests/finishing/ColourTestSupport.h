@@ -15,9 +15,9 @@
 #include <sstream>
 #include <vector>
 
-#include "tests/finishing/ColourReference.h"
 #include "colour/PixelBlock.h"
 #include "simd/VectorLayer.h"
+#include "tests/finishing/ColourReference.h"
 
 namespace vantorix::test {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/CornerTransform.h"
+#include "tests/finishing/ColourTestSupport.h"
 
 namespace vantorix::test {
 namespace {

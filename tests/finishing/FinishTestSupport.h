@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "tests/finishing/ColourTestSupport.h"
-#include "tests/finishing/PackerTestSupport.h"
 #include "finishing/FinishBlock.h"
 #include "finishing/FinishContext.h"
+#include "tests/finishing/ColourTestSupport.h"
+#include "tests/finishing/PackerTestSupport.h"
 #include "tests/support/GuardedBuffer.h"
 #include "vantorix/ProcessingState.h"
 

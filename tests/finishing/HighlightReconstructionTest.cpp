@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/HighlightReconstruction.h"
+#include "tests/finishing/ColourTestSupport.h"
 
 namespace vantorix::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/Lut3D.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "tests/finishing/ColourTestSupport.h"
 #include "finishing/OutputLookup.h"
+#include "tests/finishing/ColourTestSupport.h"
 #include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/finishing/FinishReference.h"
 #include "colour/PixelBlock.h"
 #include "simd/VectorLayer.h"
+#include "tests/finishing/FinishReference.h"
 #include "tests/support/PaddedOutput.h"
 
 namespace vantorix::test {

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/finishing/PackerTestSupport.h"
 #include "finishing/LutCodes.h"
 #include "finishing/PixelPackers.h"
+#include "tests/finishing/PackerTestSupport.h"
 #include "tests/support/GuardedBuffer.h"
 
 namespace vantorix::test {

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "tests/finishing/ColourReference.h"
 #include "finishing/CornerTransform.h"
 #include "finishing/HighlightReconstruction.h"
 #include "finishing/Lut3D.h"
 #include "finishing/OutputLookup.h"
+#include "tests/finishing/ColourReference.h"
 #include "tests/support/FuzzBytes.h"
 #include "tests/support/GuardedBuffer.h"
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "reconstruction/PlanePosition.h"
 #include "tests/pipelines/PipelineHarness.h"
 #include "tests/reconstruction/LumaRatioReference.h"
-#include "reconstruction/PlanePosition.h"
 #include "tests/reconstruction/WeightedReference.h"
 
 namespace vantorix::test {

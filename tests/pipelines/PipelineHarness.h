@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
+#include "colour/PixelBlock.h"
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "tests/reconstruction/ChromaPlanes.h"
-#include "colour/PixelBlock.h"
 #include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/ChromaPlanes.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/PaddedOutput.h"
 #include "vantorix/Vantorix.h"

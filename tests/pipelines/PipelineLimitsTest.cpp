@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/finishing/RealisticState.h"
 #include "pipelines/PipelineSelection.h"
+#include "tests/finishing/RealisticState.h"
 #include "tests/support/PipelineExtents.h"
 
 namespace vantorix::test {

@@ -4,8 +4,8 @@
 
 #include "pipelines/BandFrame.h"
 #include "pipelines/OutputPipelines.h"
-#include "tests/pipelines/PipelineHarness.h"
 #include "pipelines/PipelineSelection.h"
+#include "tests/pipelines/PipelineHarness.h"
 
 namespace vantorix::test {
 namespace {

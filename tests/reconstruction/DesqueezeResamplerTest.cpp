@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/reconstruction/DesqueezeReference.h"
 #include "reconstruction/DesqueezeResampler.h"
 #include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/DesqueezeReference.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/PaddedOutput.h"
 

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "tests/reconstruction/ChromaPlanes.h"
-#include "tests/reconstruction/GuidedReference.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/GuidedReference.h"
 #include "tests/support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {

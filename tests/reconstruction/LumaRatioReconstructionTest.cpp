@@ -4,11 +4,11 @@
 #include <limits>
 #include <random>
 
-#include "tests/reconstruction/ChromaPlanes.h"
-#include "tests/reconstruction/LumaRatioReference.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 #include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/ChromaPlanes.h"
+#include "tests/reconstruction/LumaRatioReference.h"
 
 namespace vantorix::reconstruction {
 namespace {

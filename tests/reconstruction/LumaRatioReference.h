@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tests/reconstruction/ChromaPlanes.h"
 #include "reconstruction/PlanePosition.h"
 #include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/ChromaPlanes.h"
 #include "vantorix/ProcessingState.h"
 
 namespace vantorix::reconstruction::reference {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
+#include "tests/reconstruction/BandPlanes.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -3,9 +3,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
+#include "tests/reconstruction/BandPlanes.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "tests/support/BandExtents.h"
 
 namespace vantorix::reconstruction {

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/ReconstructionBands.h"
 #include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/BandPlanes.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/BandSelection.h"
 #include "reconstruction/ReconstructionBands.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "tests/support/ModuleLoader.h"
 
 namespace vantorix::reconstruction {

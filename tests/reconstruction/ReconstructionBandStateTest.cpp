@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
+#include "tests/reconstruction/BandPlanes.h"
 
 namespace vantorix::reconstruction {
 namespace {

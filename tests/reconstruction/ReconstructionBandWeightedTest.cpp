@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reconstruction/BandPlanes.h"
 #include "reconstruction/ReconstructionBands.h"
-#include "tests/colour/ScalarKnee.h"
 #include "reconstruction/WeightedReconstruction.h"
+#include "tests/colour/ScalarKnee.h"
+#include "tests/reconstruction/BandPlanes.h"
 #include "tests/support/PaddedOutput.h"
 
 namespace vantorix::reconstruction {

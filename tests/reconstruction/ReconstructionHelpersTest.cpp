@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "reconstruction/CellBlock.h"
-#include "tests/reconstruction/ChromaPlanes.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/ReconstructionParams.h"
 #include "reconstruction/WeightedReconstruction.h"
+#include "tests/reconstruction/ChromaPlanes.h"
 
 namespace vantorix::reconstruction {
 namespace {

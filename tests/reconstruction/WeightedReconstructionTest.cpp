@@ -4,10 +4,10 @@
 #include <limits>
 #include <random>
 
+#include "reconstruction/WeightedReconstruction.h"
+#include "tests/colour/ScalarKnee.h"
 #include "tests/reconstruction/ChromaPlanes.h"
 #include "tests/reconstruction/WeightedReference.h"
-#include "tests/colour/ScalarKnee.h"
-#include "reconstruction/WeightedReconstruction.h"
 
 namespace vantorix::reconstruction {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ModuleLoader.h"
 #include "tests/transforms/CountingAllocator.h"
 #include "tests/transforms/OrientedCopyReference.h"
-#include "tests/support/ModuleLoader.h"
 #include "transforms/TransformServices.h"
 
 namespace vantorix::transforms {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "transforms/PlaneResizer.h"
 #include "tests/transforms/ResizeImages.h"
+#include "transforms/PlaneResizer.h"
 #include "transforms/ResizeLayout.h"
 #include "transforms/TransformServices.h"
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "threads/WorkerPool.h"
 #include "encoder/EncodedFrame.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

@@ -3,9 +3,9 @@
 // cores, as a host does before a de-squeeze.
 #pragma once
 
-#include "threads/WorkerPool.h"
 #include "encoder/FrameJobs.h"
 #include "encoder/TestPicture.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FinishedPicture.h"
-#include "threads/WorkerPool.h"
 #include "encoder/TestPicture.h"
+#include "threads/WorkerPool.h"
 #include "vantorix/Vantorix.h"
 
 namespace vantorix::demo {

@@ -28,9 +28,9 @@
 #include "PngWriter.h"
 #include "ReconstructionStage.h"
 #include "ReferenceRoad.h"
-#include "threads/WorkerPool.h"
 #include "encoder/PictureEncoder.h"
 #include "encoder/TestPicture.h"
+#include "threads/WorkerPool.h"
 
 namespace vantorix::demo {
 
