@@ -26,7 +26,7 @@
 // c * R + r), macroblock m of row j at coefficients + (j * macroblockPitch + m)
 // * entries. Pixels: macroblock (j, m) puts its two luma blocks next to each
 // other from Y row j * LR, at columns m * LC and m * LC + LC / 2, and its C1
-// and C2 blocks at row j * CR, column m * CC (BlockDimsTable); yStride and
+// and C2 blocks at row j * CR, column m * CC (vantorix/DecodeSizes.h); yStride and
 // cStride samples between rows.
 //
 // Side information: the members whose output blocks are 8x8, 12x12 (or 12x6)

@@ -1,10 +1,10 @@
 // Plain scalar statements of the colour kernels of the finishing chain, one
 // pixel at a time, for checking the vector kernels and the chain that calls
 // them. Every operation is one single-precision step, left to right as each
-// formula reads (the tests build with -ffp-contract=off); every minimum, maximum and
-// comparison keeps its written operand order, with the processor's rule:
-// min(x, y) is x when x < y and y otherwise, max(x, y) x when x > y and
-// y otherwise, so a NaN or a pair of zeros yields the second operand.
+// formula reads (the tests build with -ffp-contract=off); every minimum,
+// maximum and comparison keeps its written operand order, with the
+// processor's rule min(x, y) = x < y ? x : y and max(x, y) = x > y ? x : y:
+// a NaN or a pair of zeros gives the second operand.
 //
 // Nothing here calls the module: the statements are written from the kernels'
 // contracts, not from their code.

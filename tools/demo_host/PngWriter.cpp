@@ -36,6 +36,12 @@ bool writePng(const std::string& path, const FinishedPicture& picture) {
     png_write_rows(png, const_cast<png_bytepp>(rows.data()), png_uint_32(picture.height));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // A write error (a full disk) may show only when the data is flushed.
+    FILE* const handle = file.release();
+    if (std::ferror(handle) != 0 || std::fclose(handle) != 0) {
+        std::fprintf(stderr, "%s: writing failed\n", path.c_str());
+        return false;
+    }
     return true;
 }
 

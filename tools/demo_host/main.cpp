@@ -63,13 +63,8 @@ void printFormats() {
     }
 }
 
-bool makeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
-    std::perror(path.c_str());
-    return false;
-}
-
-// Writes the pictures as PNG files in parallel and prints each path.
+// Writes the pictures as PNG files in parallel and prints each path that was
+// written; a file that could not be written is reported as a failure.
 void writePictures(tools::WorkerPool& pool, const std::string& folder, const std::string& prefix,
                    const std::vector<const FinishedPicture*>& pictures) {
     std::vector<std::string> paths(pictures.size());
@@ -79,8 +74,12 @@ void writePictures(tools::WorkerPool& pool, const std::string& folder, const std
         written[k] = writePng(paths[k], *pictures[k]);
     });
     for (size_t k = 0; k < pictures.size(); ++k) {
-        std::printf("wrote %s\n", paths[k].c_str());
-        check(written[k] != 0, "the PNG file is written");
+        if (written[k]) {
+            std::printf("wrote %s\n", paths[k].c_str());
+        } else {
+            std::fprintf(stderr, "could not write %s\n", paths[k].c_str());
+            check(false, "the PNG file is written");
+        }
     }
 }
 
@@ -99,8 +98,6 @@ void runRoad(Vantorix* services, const std::string& outFolder) {
     }
     tools::WorkerPool pool(threads);
     const SourcePixels source = spreadSourcePicture(picture, pool);
-    const bool folderReady = makeFolder(outFolder);
-    check(folderReady, "the output folder exists");
     for (ProfileFrame& f : frames) {
         std::printf("\n");
         const tools::FrameJobs decoded = decodeProfile(services, pool, picture, f);
@@ -119,7 +116,6 @@ void runRoad(Vantorix* services, const std::string& outFolder) {
         if (finished.empty()) continue;
         const FinishedPicture rotated = rotatePicture(services, pool, f.name, finished.front());
         const FinishedPicture resized = resizePicture(services, pool, f.name, finished.front(), 1920, 1080);
-        if (!folderReady) continue;
         std::vector<const FinishedPicture*> pictures;
         for (const FinishedPicture& p : finished) pictures.push_back(&p);
         pictures.push_back(&rotated);
@@ -150,21 +146,69 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace vantorix::demo
 
+namespace {
+
+const char kUsage[] =
+    "usage: vantorix_demo [options] [module.so]\n"
+    "\n"
+    "Runs a synthetic 4096 x 2160 picture the whole road through the module (encode,\n"
+    "decode, reconstruction, pipelines, oriented copy, resize), checks every stage\n"
+    "against the host's own computation and writes the finished pictures as PNG.\n"
+    "\n"
+    "  module.so       the module to load (default: the one built beside the demo)\n"
+    "  --out <folder>  where the PNG files go (default: demo-out); created if it\n"
+    "                  does not exist, and must be a writable folder\n"
+    "  --help          this text\n";
+
+// The output folder exists (or is made) and takes files; otherwise why not.
+std::string prepareOutputFolder(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) return folder + " exists and is not a folder";
+    } else if (errno != ENOENT) {
+        return folder + ": " + std::strerror(errno);
+    } else if (mkdir(folder.c_str(), 0777) != 0) {
+        return "cannot create " + folder + ": " + std::strerror(errno);
+    }
+    const std::string probe = folder + "/.vantorix-demo-write-check";
+    FILE* f = std::fopen(probe.c_str(), "wb");
+    if (!f) return "cannot write into " + folder + ": " + std::strerror(errno);
+    const bool closed = std::fclose(f) == 0;
+    std::remove(probe.c_str());
+    if (!closed) return "cannot write into " + folder;
+    return {};
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace vantorix;
     using namespace vantorix::demo;
-    // vantorix_demo [module.so] [--out <folder>]
+    // Progress lines appear as they happen also when the output is piped.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* path = VANTORIX_DEFAULT_MODULE;
     std::string outFolder = "demo-out";
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--out") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vantorix_demo: --out needs a folder\n\n%s", kUsage);
+                return 2;
+            }
             outFolder = argv[++i];
-        } else if (argv[i][0] != '-') {
+        } else if (!arg.empty() && arg[0] != '-') {
             path = argv[i];
         } else {
-            std::fprintf(stderr, "usage: %s [module.so] [--out <folder>]\n", argv[0]);
+            std::fprintf(stderr, "vantorix_demo: unknown option '%s'\n\n%s", argv[i], kUsage);
             return 2;
         }
+    }
+    if (const std::string problem = prepareOutputFolder(outFolder); !problem.empty()) {
+        std::fprintf(stderr, "vantorix_demo: --out: %s\n", problem.c_str());
+        return 2;
     }
     void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

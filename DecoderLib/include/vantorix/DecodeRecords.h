@@ -35,25 +35,35 @@ struct EdgeFilterWeights {
     uint16_t pair[4];
 };
 
-// Per-frame header filled by the host. The module reads only the named
-// fields; everything else is the host's.
+// Per-frame header filled by the host and only read by the module. The
+// module reads the named fields; the hostData bytes are never touched. Who
+// reads what: selectDecodeKernel codingProfile and codingFlags bits 1-4; the
+// multi-stream kernels streamCount and codingProfile; edge smoothing
+// edgeWeights; prepareDecodeConstants the rest.
 struct FrameHeader {
     uint8_t hostData000[0x009];
-    uint8_t quality;                // 0x009 quantiser quality Q
+    uint8_t quality;                // 0x009 quantiser quality Q: every dequantisation factor
+                                    //       grows with Q + 4 (0..255)
     uint8_t hostData00a[0x008];
-    uint16_t codingFlags;           // 0x012 bits 1-2 sideInfoLevel, 3-4 blockShape, 11 capFirstAc
-    EdgeFilterWeights edgeWeights;  // 0x014
-    uint16_t lumaNoise;             // 0x01c 8.8 fixed point
-    uint16_t chromaNoise;           // 0x01e 8.8 fixed point
-    uint16_t lumaDcCap;             // 0x020 units of 1/32
-    uint16_t chromaDcCap;           // 0x022 units of 1/32
-    uint8_t quantLevels;            // 0x024 bits 0-2 luma, 4-6 chroma level, stored as level + 1
+    uint16_t codingFlags;           // 0x012 bits 1-2 sideInfoLevel (0..3: 4 bits of side
+                                    //       information per level and macroblock, twice that
+                                    //       for Shape12x12), bits 3-4 blockShape (BlockShape;
+                                    //       codingProfile − 1 for a multi-stream frame), bit 11
+                                    //       capFirstAc (lumaDcCap also bounds the first two
+                                    //       luma AC factors); other bits unread
+    EdgeFilterWeights edgeWeights;  // 0x014 weight pairs of the block-edge smoothing
+    uint16_t lumaNoise;             // 0x01c luma noise level, 8.8 fixed point (256 = 1.0)
+    uint16_t chromaNoise;           // 0x01e C1 / C2 noise level, 8.8 fixed point
+    uint16_t lumaDcCap;             // 0x020 largest luma DC factor, in 1/32 (0xffff: no bound)
+    uint16_t chromaDcCap;           // 0x022 largest C1 / C2 DC factor, in 1/32
+    uint8_t quantLevels;            // 0x024 built-in matrix level + 1: bits 0-2 luma, 4-6 C1 / C2
+                                    //       (0 and 1 both mean level 0; levels 0..3)
     uint8_t hostData025[0x1080 - 0x025];
-    int16_t lumaMatrix[64];         // 0x1080 8x8 row by row, SingleStream only
-    int16_t chromaMatrix[32];       // 0x1100 4 rows x 8 columns, SingleStream only
+    int16_t lumaMatrix[64];         // 0x1080 SingleStream only: the frame's 8x8 luma matrix, row by row
+    int16_t chromaMatrix[32];       // 0x1100 SingleStream only: its 4-row by 8-column C matrix
     uint8_t hostData1140[0x11ee - 0x1140];
-    uint8_t streamCount;            // 0x11ee 1-4
-    CodingProfile codingProfile;    // 0x11ef
+    uint8_t streamCount;            // 0x11ee multi-stream frames: coefficient streams per job, 1-4
+    CodingProfile codingProfile;    // 0x11ef 0..3; any other value gets the refusing kernel
 };
 
 static_assert(offsetof(FrameHeader, quality) == 0x009, "FrameHeader layout");
@@ -82,31 +92,36 @@ struct NoiseState {
     uint64_t s1;
 };
 
-// One decode kernel call. The module reads the first 116 bytes and writes
-// only noiseState. The host keeps every pointed-to buffer alive while the
-// kernel runs.
+// One decode kernel call: a run of whole macroblock rows of a frame. The
+// module reads the first 116 bytes and writes only noiseState back; the
+// hostData bytes are never touched. The host keeps every pointed-to buffer
+// alive while the kernel runs. Sizes of the buffers: vantorix/DecodeSizes.h.
 struct DecodeJob {
     union {
-        uint16_t* yPlane;       // 0x00 pixel kernels: first sample of the job's first Y row
-        int16_t* coefficients;  //      coefficient kernels: the job's coefficient buffer
+        uint16_t* yPlane;       // 0x00 pixel output: sample 0 of the job's first Y row
+        int16_t* coefficients;  //      coefficient output: slot 0 of the job
     };
-    int16_t* c1Plane;                 // 0x08
-    int16_t* c2Plane;                 // 0x10
-    uint8_t* sideInfo;                // 0x18 may be null only when sideInfoBits is 0
-    const FrameHeader* frameHeader;   // 0x20
-    NoiseState noiseState;            // 0x28
-    uint32_t streamOffset[4];         // 0x38 from the kernel's bitstream argument
-    uint32_t streamSize[4];           // 0x48 bytes; 0 = stream absent
+    int16_t* c1Plane;                 // 0x08 pixel output: sample 0 of the job's first C1 row
+    int16_t* c2Plane;                 // 0x10 pixel output: the same for C2
+    uint8_t* sideInfo;                // 0x18 slot 0 of the job's side information; null: none
+                                      //      is stored (and the coded smoothing uses fixed weights)
+    const FrameHeader* frameHeader;   // 0x20 the frame's header
+    NoiseState noiseState;            // 0x28 seeded by the host, advanced in place by the kernel
+    uint32_t streamOffset[4];         // 0x38 byte offset of each stream from the kernel's
+                                      //      bitstream argument (SingleStream: entry 0 only)
+    uint32_t streamSize[4];           // 0x48 bytes of each stream; 0 = stream absent
     uint8_t hostData58[8];            // 0x58
-    uint16_t macroblocksPerRow;       // 0x60
-    uint16_t macroblockRows;          // 0x62
+    uint16_t macroblocksPerRow;       // 0x60 macroblocks in each row of the job
+    uint16_t macroblockRows;          // 0x62 macroblock rows of the job
     uint8_t hostData64[4];            // 0x64
-    uint8_t sideInfoBits;             // 0x68 0, 4, 8, 12, 16 or 24
-    uint8_t sideInfoBytes;            // 0x69 (sideInfoBits + 7) >> 3
-    uint16_t macroblockPitch;         // 0x6a pitch of sideInfo and coefficients, in macroblocks
+    uint8_t sideInfoBits;             // 0x68 bits after each macroblock in stream 0: 0, 4, 8, 12,
+                                      //      16 or 24, as the header's sideInfoLevel implies
+    uint8_t sideInfoBytes;            // 0x69 bytes stored per macroblock: (sideInfoBits + 7) >> 3
+    uint16_t macroblockPitch;         // 0x6a slots between rows of sideInfo and coefficients
+                                      //      (at least macroblocksPerRow)
     uint8_t hostData6c[4];            // 0x6c
-    uint16_t yStride;                 // 0x70 samples
-    uint16_t cStride;                 // 0x72 samples
+    uint16_t yStride;                 // 0x70 pitch of Y in samples (pixel output)
+    uint16_t cStride;                 // 0x72 pitch of C1 and C2 in samples (pixel output)
     uint8_t hostData74[4];            // 0x74 not read
 };
 

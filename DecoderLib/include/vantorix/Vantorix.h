@@ -29,9 +29,11 @@
 #include <memory>
 
 #include "vantorix/DecodeRecords.h"
+#include "vantorix/DecodeSizes.h"
 #include "vantorix/Geometry.h"
 #include "vantorix/ProcessingState.h"
 #include "vantorix/ResourceFormat.h"
+#include "vantorix/Version.h"
 
 namespace vantorix {
 
@@ -45,13 +47,8 @@ enum class Isa : uint32_t {
 
 // Decodes one job. constants: the block prepareDecodeConstants filled for the
 // frame at the same scale. bitstream: base of the job's streamOffset values.
-//
-// Readable slack after the streams (the kernels load whole 8-byte words):
-// - multi-stream profiles: 8 bytes after each stream's end, and the 8 bytes
-//   at bitstream itself;
-// - SingleStream: 38 bytes after its stream wherever a stream may be cut
-//   short or corrupt (data from a file or the network), 11 where the stream
-//   is known to be whole (every block decodes inside it).
+// Buffer sizes, plane layout and the readable slack the kernels need behind
+// the streams (kMultiStreamSlack, kSingleStreamSlack): vantorix/DecodeSizes.h.
 //
 // Side information: a pixel kernel stores job->sideInfoBytes bytes per
 // macroblock, and the kernels that smooth Y read back the byte count of their
@@ -89,34 +86,97 @@ struct SourceRect {
 // planar formats as three planes of width × H pixels back to back. H is
 // sourceRect.height, or sourceRect.height / den × num under the state's
 // desqueeze (1..6; other values act as 0). With BottomUpRows output row r is
-// memory row H − 1 − r. stride: row pitch of Y in samples. lut3d (lut3dSize^3
-// RGB float nodes) is read only when state->flags has ApplyLut3D.
+// memory row H − 1 − r. stride: row pitch of Y in samples.
+//
+// The finishing chain, per pixel and in this order (ProcessingState's fields
+// name these step numbers):
+//   1  Y, C1, C2 as floats (from the planes, or from the reconstruction);
+//   2  HighlightChromaRolloff: C1 and C2 pulled toward values proportional to Y;
+//   3  RGB: R = Y + k1·C1 + k0·C2, G = Y + k1·C1 + k1·C2, B = Y + k0·C1 + k1·C2
+//      (RgbU16 and RgbU16Planar: G = Y + k1·(C1 + C2)), each clamped to
+//      0..rgbCeiling;
+//   4  the knee curve on R, G, B, then clamped to 0..kneeCeiling (left out
+//      with KneeCurveOnPlanes);
+//   5  gain·x + offset up to gainCeiling per channel, or with
+//      HighlightReconstruction the rebuild of clipped channels;
+//   6  the corner transform by primaryCorners, or with CornerTransformBlend
+//      the blend of the primary and secondary transforms;
+//   7  the route: the float route when MixAndExpandRange or ApplyLut3D is
+//      set, the integer route otherwise;
+//   float route: 8 x·lutScale, 9 the output table's values (nearest entry,
+//      or interpolated with InterpolateOutputLut), 10 with MixAndExpandRange
+//      the channel mix and the expansion x·256/219 − 16/219, 11 with ApplyLut3D
+//      the 3D table, 12 stored (8- and 16-bit formats: ×255 or ×65535,
+//      rounded, saturated; f32 formats as they are);
+//   integer route: 13 the output table at each value (codes for the 8- and
+//      16-bit formats, interpolated values for the f32 formats; OutputLut),
+//      stored.
+//
+// The 3D table (step 11): lut3d points to lut3dSize³ nodes of three floats
+// (output R, G, B); node (r, g, b) starts at float ((r·N + g)·N + b)·3 with
+// N = lut3dSize, blue varying fastest, and holds the output for the input
+// colour (r, g, b) / (N − 1). Inputs are clamped to 0..0.9999 (NaN to 0.9999)
+// and interpolated tetrahedrally between the nodes around them; node values
+// are any floats, in the output table's units (fractions of full scale). It
+// is read only with ApplyLut3D; a null lut3d or a size outside 2..894 skips
+// step 11 (the route stays the float route). That lut3d holds N³ nodes is the
+// host's to keep.
 //
 // Paths, and which rows a band writes (never one at H or beyond; bandRows 0
 // writes nothing but where the WeightedLumaRatio path says otherwise):
 // - Guided (class 0), no de-squeeze: output rows bandStart … bandStart +
 //   bandRows − 1 from source rows sourceRect.y + bandStart + i.
 //   chromaLayout 0: C planes at Y's geometry; any other value: one C sample
-//   per 2x2 cell, pitch stride / 2, with Y one row and column around every
-//   band row and C one cell around. No knee curve is applied in the plane
+//   per 2x2 cell, pitch stride / 2. No knee curve is applied in the plane
 //   domain, also with KneeCurveOnPlanes.
 // - LumaRatio (class ≠ 0, variant 0), no de-squeeze: row pairs r, r + 1 from
 //   r = bandStart in steps of 2 below bandStart + bandRows (bandRows even, so
 //   that bands write disjoint rows); the lower row of the last pair of an
 //   odd-height image is left out. Positions from lumaGeometry /
 //   chromaGeometry. chromaLayout 0: C at Y's index; other values: per-cell C
-//   planes of pitch chromaGeometry.activeWidth + 2 × originX, with borders
-//   for the reconstruction's reads.
+//   planes of pitch chromaGeometry.activeWidth + 2 × originX.
 // - WeightedLumaRatio (the other classes and variants), no de-squeeze: runs
 //   one row behind its band: [s, s + n) writes rows s − 1 … s + n − 2, and the
 //   band ending at sourceRect.height also the last row (bandRows 0 there
-//   writes it again); C always per-cell (chromaLayout is not read); Y two
-//   rows and columns of border around the image, C one cell.
+//   writes it again); C always per-cell (chromaLayout is not read).
 // - De-squeeze (any family): all three planes at Y's resolution and pitch;
 //   bands start at multiples of den and all but the last span a multiple of
 //   den rows; group k of den source rows from sourceRect.y + bandStart writes
-//   num output rows from bandStart / den × num + k × num; only the rectangle
-//   is read.
+//   num output rows from bandStart / den × num + k × num.
+//
+// Plane memory a band reads. "Rows a … b, columns c … d" of a plane of pitch
+// p means the samples from index a·p + c to b·p + d of the plane pointer,
+// all of them readable (negative indices lie before the pointer: the borders
+// around the image). With (x, y, w, h) = sourceRect, E = min(bandStart +
+// bandRows, h), w0 = w mod 16 (16 when 0), (ox, oy, aw) = lumaGeometry's
+// originX, originY, activeWidth, (cx, cy) = chromaGeometry's origin and
+// cp = chromaGeometry.activeWidth + 2·cx; the formulas for per-cell C are for
+// 2x2 cells (both chroma steps 2):
+// - Guided, chromaLayout 0: Y, C1, C2 (pitch stride) rows y + bandStart …
+//   y + E − 1, columns x … x + w − 1.
+// - Guided, per-cell C: Y rows y + bandStart − 1 … y + E, columns x − 1 …
+//   x + w; C1, C2 (pitch stride / 2) rows (y + bandStart) / 2 − 1 … (y + E) / 2,
+//   columns x / 2 − 1 … (x + w) / 2.
+// - LumaRatio, with E2 = bandStart + 2·⌈(E − bandStart) / 2⌉ (whole pairs),
+//   chromaLayout 0: Y, C1, C2 (pitch stride) rows oy + bandStart …
+//   oy + min(E2, h) − 1, columns ox … ox + w − 1 (16-column chunks starting
+//   at 0, w0, w0 + 16, … below aw).
+// - LumaRatio, per-cell C: Y rows oy + bandStart − 1 … oy + E2, columns
+//   ox − 1 … ox + w + 1; C1, C2 (pitch cp) rows cy + bandStart / 2 − 1 …
+//   cy + E2 / 2, columns cx − 1 … cx + w / 2 + 7. (Other steps sx, sy: per
+//   pair r, C rows cy + r / sy − 1 … cy + r / sy + 1; per chunk, C columns
+//   cx − 1 + t … cx + t + 15, t = 0 for the first chunk and
+//   w0 / sx + (k − 1)·(16 / sx) for chunk k ≥ 1.) The LumaRatio column
+//   bounds are reached for aw = w; a narrower aw reads less.
+// - WeightedLumaRatio, with F = bandStart + bandRows when that is below h,
+//   else h + 2: Y rows oy + bandStart − 2 … oy + F − 1, columns ox − 2 …
+//   ox + aw + 1; C1, C2 (pitch cp) rows cy + bandStart / 2 − 1 … cy + F / 2 − 1,
+//   columns cx − 1 … cx + aw / 2 + 7. (The column bounds hold for aw = w; for
+//   a narrower aw, Y columns end at ox + v + 17 and C columns at
+//   cx + v / 2 + 15, v the first of w0, w0 + 16, … not below aw − 16.)
+// - De-squeeze: only inside the rectangle, rows y … y + h − 1, columns x …
+//   x + w − 1 of each plane (pitch stride).
+//
 // Refused calls, which write nothing and read no plane:
 // - sourceRect.width below 32 (Guided, no de-squeeze), 16 or less or odd
 //   (WeightedLumaRatio, no de-squeeze), below 16 (every other path);
@@ -131,9 +191,9 @@ struct SourceRect {
 //   chromaGeometry origin;
 // - WeightedLumaRatio without de-squeeze: an odd sourceRect.height, bandStart
 //   or bandRows.
-// Not checked, the host's to keep: planes holding every row, column and
-// border the path reads, dst holding the H rows, and bands that write
-// disjoint rows when they run at once.
+// Not checked, the host's to keep: planes holding the memory above, dst
+// holding the H rows, and bands that write disjoint rows when they run at
+// once.
 using OutputPipeline = void (*)(uint8_t* dst, const ProcessingState* state, const uint16_t* yPlane,
                                 const int16_t* c1Plane, const int16_t* c2Plane,
                                 const SourceRect* sourceRect, uint16_t stride, uint16_t bandStart,
@@ -156,8 +216,28 @@ enum ReconstructionMethod : uint8_t {
 // state's flags have KneeCurveOnPlanes), Guided leaves it alone.
 // WeightedLumaRatio writes one row earlier, [firstRow − 1,
 // firstRow + rowCount − 1), plus the margin row below the active area in the
-// band that ends it. width: row pitch of Y and of the three outputs. The
-// kernels read around the cells they use: the planes carry borders.
+// band that ends it.
+//
+// width is both the row pitch of Y and of the three outputs and the number of
+// columns processed: a band covers whole rows 0 … width − 1 (the weighted one
+// the active area's columns and a margin column each side). The C planes hold
+// cell (k, m) (Y rows 2k, 2k + 1, columns 2m, 2m + 1) at row k, column m,
+// pitch width / 2 (the weighted band counts from the origins: Y column
+// ox + 2i lies in C column cx + i). Every pointer addresses sample 0 of row 0
+// of its plane; outputs and inputs do not overlap.
+//
+// Plane memory a band reads (rows and columns as at OutputPipeline; negative
+// ones are borders before the pointer), with end = firstRow + rowCount:
+// - Guided: Y rows firstRow − 1 … end, columns −1 … width; C rows
+//   firstRow / 2 − 1 … end / 2, columns −1 … width / 2.
+// - LumaRatio: Y rows firstRow − 1 … end, columns −1 … width + 1; C rows
+//   firstRow / 2 − 1 … end / 2, columns −1 … width / 2 + 7.
+// - WeightedLumaRatio, with (aw, ah, ox, oy) the lumaGeometry, cx the
+//   chromaGeometry's originX and F = end + 2 for the band ending the active
+//   area (end = oy + ah), else end: Y rows firstRow − 2 … F − 1, columns
+//   ox − 2 … ox + aw + 1; C rows firstRow / 2 − 1 … F / 2 − 1, columns
+//   cx − 1 … cx + aw / 2 + 7.
+//
 // Limits: width even (Guided: at least 32, LumaRatio: at least 16); for the
 // two luma-ratio methods firstRow and rowCount even and the state's
 // chromaStepX and chromaStepY both 2; for WeightedLumaRatio the state's
@@ -190,9 +270,9 @@ using ReconstructionBand = void (*)(uint16_t* yOut, int16_t* c1Out, int16_t* c2O
 // read nor written); rowCount <= 0 (or width <= 0) copies nothing. A call
 // reads only its own source rows and writes exactly their destination
 // pixels, so bands of disjoint rows may run in any order, also concurrently
-// on several threads, into one destination. The callable keeps no state and allocates nothing
-// when made, copied or called; it runs code of the module, so the host drops
-// every copy of it before unloading the module.
+// on several threads, into one destination. The callable keeps no state and
+// allocates nothing when made, copied or called; it runs code of the module,
+// so the host drops every copy of it before unloading the module.
 // Empty: only for 'rgba' and 'bgra', whose requests go to four 4-byte-pixel
 // kernels: NoFlip with Rotate90, Rotate180 or Rotate270, and Horizontal with
 // any rotation (the mirror alone; the rotation is not applied). Every other
@@ -218,8 +298,8 @@ using ResizeJob = std::function<void()>;
 // job, plane 0's splits 0 … n−1 first, then those of planes 1 and 2, and an
 // empty job once all are out; call it from one thread at a time. The jobs
 // themselves may run in any order and on any threads, also at once, before
-// or after getNext runs dry; the
-// destination is complete once all of them have run. Delete the Resizer
+// or after getNext runs dry; the destination is complete once all of them
+// have run. Delete the Resizer
 // (through this pointer type) only when no job runs; jobs not run by then
 // must not be run after.
 class Resizer {
@@ -250,7 +330,10 @@ public:
     // Decode kernel for the header's profile and side-information size, the
     // scale, and pixel (flags & kDecodePixelOutput) or coefficient output.
     // Never null: combinations the module does not decode get a kernel that
-    // touches nothing and returns false.
+    // touches nothing and returns false: a profile or scale outside 0..3,
+    // MultiStream12x6 at Full (decodesAt in vantorix/DecodeSizes.h), and
+    // pixel output of Shape12x12 frames with sideInfoLevel 3 (24 bits per
+    // macroblock, more than the edge smoothing reads).
     virtual DecodeKernel selectDecodeKernel(uint8_t flags, DecodeScale scale, const FrameHeader* header);
 
     // Band pipeline of a family and one of the ten pipeline formats, or null:
