@@ -3,9 +3,9 @@ include(CMakePackageConfigHelpers)
 
 # The interface headers need C++17: hosts linking the target get at least that
 # standard, whatever their own default.
-target_compile_features(vantorix_avx INTERFACE cxx_std_17)
+target_compile_features(vantorix_headers INTERFACE cxx_std_17)
 
-install(TARGETS vantorix_avx EXPORT VantorixTargets
+install(TARGETS vantorix_avx vantorix_headers EXPORT VantorixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/DecoderLib/include/vantorix
