@@ -5,13 +5,20 @@
 // thread and on 8 threads (the decode jobs and the bands in one work list,
 // each band after the jobs whose rows it reads, as a streaming host runs
 // them; the 8-thread picture is checked against the one-thread picture), in
-// frame megapixels per second.
+// frame megapixels per second, at three compressed sizes: those of a 4:2:0
+// JPEG of the same picture at libjpeg qualities 90, 98 and 100, which give
+// 0.60, 1.41 and 2.14 bits per pixel (/0.6bpp, /1.4bpp, /2.1bpp); each
+// frame's quality is the one whose size comes closest to the JPEG's.
 //
-// Baseline, in the same binary: libjpeg-turbo decoding a 4:2:0 JPEG of the
-// same picture, at about the same compressed size (the frame's quality is
-// chosen to match the JPEG's q90 size), straight to RGBA: one decode on one
-// thread, and 8 independent decodes on 8 threads.
-//   vs_jpeg        one thread: this road's speed over libjpeg-turbo's
+// Peers, in the same binary and the same rounds (alternating):
+// - libjpeg-turbo decoding the JPEG straight to RGBA, one decode on one
+//   thread and 8 independent decodes on 8 threads;
+// - the naive composition (peers/NaiveComposition.h): libjpeg-turbo to its
+//   Y, Cb, Cr planes, then a plain loop per pixel (the chroma of its cell, a
+//   3x3 matrix, a clamp, a 4096-entry table) to RGBA, on one thread.
+// Counters:
+//   vs_naive       one thread: this road's speed over the naive composition's
+//   vs_jpeg        one thread: this road's speed over libjpeg-turbo's to RGBA
 //   speedup        8 threads over 1 thread, this road
 //   jpeg_speedup   8 independent decodes over one, libjpeg-turbo
 //   independent_speedup  8 roads on 8 frames at once over one road, this
@@ -26,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,6 +49,7 @@
 #include <turbojpeg.h>
 
 #include "PictureJpeg.h"
+#include "peers/NaiveComposition.h"
 #endif
 
 namespace {
@@ -49,7 +58,11 @@ using namespace vantorix;
 
 constexpr int kWidth = 4096, kHeight = 2160;
 constexpr double kFramePixels = double(kWidth) * kHeight;
-constexpr int kJpegQuality = 90;
+// The compressed sizes, each by the JPEG quality that gives it.
+constexpr struct {
+    const char* name;
+    int jpegQuality;
+} kSizes[] = {{"0.6bpp", 90}, {"1.4bpp", 98}, {"2.1bpp", 100}};
 constexpr int kThreads = 8;
 constexpr int kBandRows = 32;
 constexpr int kBorder = 16;  // plane border the pipelines read around each chunk
@@ -68,21 +81,59 @@ const tools::TestPicture& picture() {
 
 
 #ifdef VANTORIX_HAVE_TURBOJPEG
-const std::vector<uint8_t>& jpeg() {
-    static const std::vector<uint8_t> bytes = bench::compressAsJpeg(picture(), kJpegQuality);
+const std::vector<uint8_t>& jpeg(int quality) {
+    static std::map<int, std::vector<uint8_t>> cache;
+    std::vector<uint8_t>& bytes = cache[quality];
+    if (bytes.empty()) bytes = bench::compressAsJpeg(picture(), quality);
     return bytes;
 }
 
-// One libjpeg-turbo decoder with its RGBA picture.
+// One libjpeg-turbo decoder with its RGBA picture, and the naive
+// composition's planes.
 struct JpegToRgba {
+    const std::vector<uint8_t>& bytes;
     tjhandle handle = tjInitDecompress();
     std::vector<uint8_t> rgba = std::vector<uint8_t>(size_t(4) * kWidth * kHeight);
+    std::vector<uint8_t> y = std::vector<uint8_t>(size_t(kWidth) * kHeight);
+    std::vector<uint8_t> cb = std::vector<uint8_t>(y.size() / 4), cr = std::vector<uint8_t>(y.size() / 4);
+    explicit JpegToRgba(int quality) : bytes(jpeg(quality)) {}
     ~JpegToRgba() { tjDestroy(handle); }
     bool decode() {
-        const std::vector<uint8_t>& j = jpeg();
-        return tjDecompress2(handle, j.data(), j.size(), rgba.data(), kWidth, 4 * kWidth, kHeight, TJPF_RGBA, 0) == 0;
+        const bool ok = tjDecompress2(handle, bytes.data(), bytes.size(), rgba.data(), kWidth, 4 * kWidth, kHeight,
+                                      TJPF_RGBA, 0) == 0;
+        benchmark::DoNotOptimize(rgba.data());
+        return ok;
+    }
+    // The naive composition: planes, then the plain loop.
+    bool naive(const bench::NaiveFinish& finish) {
+        unsigned char* planes[3] = {y.data(), cb.data(), cr.data()};
+        int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+        const bool ok =
+            tjDecompressToYUVPlanes(handle, bytes.data(), bytes.size(), planes, kWidth, strides, kHeight, 0) == 0;
+        bench::naiveToRgba(y.data(), cb.data(), cr.data(), kWidth, kHeight, finish, rgba.data());
+        benchmark::DoNotOptimize(rgba.data());
+        return ok;
     }
 };
+
+// The naive loop's settings, the road's state as a matrix: RGB from Y and
+// the colour differences, white balance, and the corner transform's
+// saturation; the same 8-bit display curve.
+bench::NaiveFinish makeNaiveFinish() {
+    bench::NaiveFinish f;
+    const float k0 = 2.0f / 3.0f, k1 = -1.0f / 3.0f, a = 0.08f;
+    const float toRgb[3][3] = {{1, k1, k0}, {1, k1, k1}, {1, k0, k1}};
+    const float gains[3] = {1.08f, 1.0f, 1.12f};
+    const float saturate[3][3] = {{1 + 2 * a, -a, -a}, {-a, 1 + 2 * a, -a}, {-a, -a, 1 + 2 * a}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float v = 0;
+            for (int k = 0; k < 3; ++k) v += saturate[i][k] * gains[k] * toRgb[k][j];
+            f.matrix[i][j] = v;
+        }
+    for (int i = 0; i < 4096; ++i) f.table[i] = uint8_t(255.0 * std::pow(i / 4095.0, 1.0 / 2.2) + 0.5);
+    return f;
+}
 #endif
 
 // The frame at the quality whose size comes closest to the JPEG's.
@@ -106,12 +157,12 @@ tools::EncodedFrame encodeAt(CodingProfile profile, int quality, std::unique_ptr
     return tools::encodePicture(profile, picture(), constants, encoding);
 }
 
-std::unique_ptr<Frame> makeFrame(CodingProfile profile) {
+std::unique_ptr<Frame> makeFrame(CodingProfile profile, [[maybe_unused]] int jpegQuality) {
     auto f = std::make_unique<Frame>();
     f->profile = profile;
     int quality = 16;
 #ifdef VANTORIX_HAVE_TURBOJPEG
-    const double target = double(jpeg().size());
+    const double target = double(jpeg(jpegQuality).size());
     int low = 0, high = 255;  // the size falls as the quality value rises
     while (high - low > 1) {
         const int mid = (low + high) / 2;
@@ -273,10 +324,8 @@ struct HostRoad {
     }
 };
 
-void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
-    static std::unique_ptr<Frame> frames[4];
-    std::unique_ptr<Frame>& frame = frames[int(profile)];
-    if (!frame) frame = makeFrame(profile);
+void BM_EndToEnd(benchmark::State& state, CodingProfile profile, int jpegQuality) {
+    const std::unique_ptr<Frame> frame = makeFrame(profile, jpegQuality);
     HostRoad road(*frame);
     if (!road.pipeline) {
         state.SkipWithError("no output pipeline");
@@ -294,10 +343,11 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     // against libjpeg-turbo, 8 threads against one.
     std::vector<double> one, eight, decodeStage, pipelineStage;
 #ifdef VANTORIX_HAVE_TURBOJPEG
-    std::vector<double> jpegOne, jpegEight;
+    std::vector<double> jpegOne, jpegEight, naiveOne;
     std::vector<std::unique_ptr<JpegToRgba>> decoders;
-    for (int t = 0; t < kThreads; ++t) decoders.push_back(std::make_unique<JpegToRgba>());
-    state.counters["jpeg_bytes"] = double(jpeg().size());
+    for (int t = 0; t < kThreads; ++t) decoders.push_back(std::make_unique<JpegToRgba>(jpegQuality));
+    const bench::NaiveFinish naive = makeNaiveFinish();
+    state.counters["jpeg_bytes"] = double(jpeg(jpegQuality).size());
 #endif
     road.runOnce(nullptr);
     const std::vector<uint8_t> oneThread = road.rgba;
@@ -332,6 +382,9 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
         t = now();
         workers.run(kThreads, [&](size_t k) { decoders[k]->decode(); });
         jpegEight.push_back((now() - t) / kThreads);  // per picture
+        t = now();
+        decoders[0]->naive(naive);
+        naiveOne.push_back(now() - t);
 #endif
     }
     state.counters["decode_Mpx/s"] = kFramePixels / median(decodeStage) / 1e6;
@@ -344,6 +397,8 @@ void BM_EndToEnd(benchmark::State& state, CodingProfile profile) {
     state.counters["jpeg_Mpx/s_8threads"] = kFramePixels / median(jpegEight) / 1e6;
     state.counters["vs_jpeg"] = median(jpegOne) / median(one);
     state.counters["jpeg_speedup"] = median(jpegOne) / median(jpegEight);
+    state.counters["naive_Mpx/s"] = kFramePixels / median(naiveOne) / 1e6;
+    state.counters["vs_naive"] = median(naiveOne) / median(one);
 #endif
 }
 
@@ -355,11 +410,13 @@ const int registered = [] {
                     {CodingProfile::MultiStream8x8, "MultiStream8x8"},
                     {CodingProfile::MultiStream12x12, "MultiStream12x12"},
                     {CodingProfile::MultiStream12x6, "MultiStream12x6"}};
-    for (const auto& p : profiles)
-        benchmark::RegisterBenchmark((std::string("EndToEnd/") + p.name + "/GuidedRgbaU8").c_str(), BM_EndToEnd,
-                                     p.profile)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+    for (const auto& size : kSizes)
+        for (const auto& p : profiles)
+            benchmark::RegisterBenchmark(
+                (std::string("EndToEnd/") + p.name + "/GuidedRgbaU8/" + size.name).c_str(), BM_EndToEnd, p.profile,
+                size.jpegQuality)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
     return 0;
 }();
 

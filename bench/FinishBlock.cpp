@@ -11,13 +11,18 @@
 // The knee curve and the plain gains run in every configuration.
 //
 // Baseline in the same binary (when libswscale is found): libswscale
-// converting the same three planes, read as yuv444p16le, to rgba and to
-// rgb48le on one thread, with SWS_POINT (the fastest flags here), and again
-// with SWS_POINT | SWS_FULL_CHR_H_INT, which keeps the chroma at full
-// horizontal resolution as the chain does. The paired/ benchmarks run the
-// two targets' roads back to back in every iteration and report the median
-// of the pairs' ratios (finishBlock over swscale), which a shared machine
-// disturbs far less than a ratio of separate runs.
+// converting the same picture from yuv444p16le to rgba and to rgb48le on one
+// thread. libswscale reads that format as unsigned 16-bit samples of full
+// range, so it is given the picture scaled into it: Y·16 and C·16 + 32768
+// (the module's 12-bit Y and signed 12-bit C read as they are would lie
+// outside the format's range, where libswscale takes slower paths and the
+// comparison would measure nothing). Flags SWS_POINT (the fastest here) and,
+// again, SWS_POINT | SWS_FULL_CHR_H_INT, which keeps the chroma at full
+// horizontal resolution as the chain does. The two paired/ benchmarks run
+// the plain integer route into RgbaU8 and RgbU16 and libswscale's rgba and
+// rgb48le (SWS_POINT) back to back in every iteration and report the median
+// of the pairs' ratios, vs_swscale (finishBlock speed over libswscale's),
+// which a shared machine disturbs far less than a ratio of separate runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,6 +79,24 @@ const Frame& frame() {
     }();
     return f;
 }
+
+#if defined(VANTORIX_HAVE_SWSCALE)
+// frame() scaled into yuv444p16le's range for libswscale: Y·16 and C·16 +
+// 32768 (0..65520 for the 12-bit samples).
+const Frame& swscaleFrame16() {
+    static const Frame f = [] {
+        const Frame& in = frame();
+        Frame out{std::vector<uint16_t>(kPixels), std::vector<int16_t>(kPixels), std::vector<int16_t>(kPixels)};
+        for (size_t i = 0; i < kPixels; ++i) {
+            out.y[i] = uint16_t(in.y[i] * 16);
+            out.c1[i] = int16_t(uint16_t(in.c1[i] * 16 + 32768));
+            out.c2[i] = int16_t(uint16_t(in.c2[i] * 16 + 32768));
+        }
+        return out;
+    }();
+    return f;
+}
+#endif
 
 const std::vector<float>& lut3d() {
     static const std::vector<float> t = [] {
@@ -159,8 +182,8 @@ const char* const kFormatNames[kPipelineFormatCount] = {"RgbaU8",  "BgraU8",  "R
                                                         "BgraF32", "RgbF32Planar"};
 
 #if defined(VANTORIX_HAVE_SWSCALE)
-// The same three planes, read as yuv444p16le, converted by libswscale on one
-// thread into one packed format; run() converts the whole frame.
+// The same picture as yuv444p16le (swscaleFrame16), converted by libswscale
+// on one thread into one packed format; run() converts the whole frame.
 class SwscaleRoad {
 public:
     SwscaleRoad(AVPixelFormat dstFormat, int bytesPerPixel, int flags)
@@ -182,7 +205,7 @@ public:
     bool ok() const { return ok_; }
 
     void run() {
-        const Frame& f = frame();
+        const Frame& f = swscaleFrame16();
         const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(f.y.data()),
                                  reinterpret_cast<const uint8_t*>(f.c1.data()),
                                  reinterpret_cast<const uint8_t*>(f.c2.data()), nullptr};
@@ -221,8 +244,8 @@ double median(std::vector<double> v) {
 // iteration (the order alternating), each timed by itself: the load of a
 // shared machine changes little within one pair, so the median of the pairs'
 // ratios is steadier than a ratio of separate runs. Counters: each road's
-// Mpx/s from its median time, and ratio = finishBlock Mpx/s / swscale Mpx/s,
-// the median over the pairs.
+// Mpx/s from its median time, and vs_swscale = finishBlock Mpx/s / swscale
+// Mpx/s, the median over the pairs.
 void pairedFrame(benchmark::State& bench, int slot, uint32_t flags, AVPixelFormat dstFormat, int bytesPerPixel,
                  int swsFlags) {
     FinishRoad finish(slot, flags);
@@ -255,7 +278,7 @@ void pairedFrame(benchmark::State& bench, int slot, uint32_t flags, AVPixelForma
     const double megapixels = double(kPixels) * 1e-6;
     bench.counters["finish Mpx/s"] = megapixels / median(finishTimes);
     bench.counters["swscale Mpx/s"] = megapixels / median(swscaleTimes);
-    bench.counters["ratio"] = median(ratios);
+    bench.counters["vs_swscale"] = median(ratios);
 }
 #endif
 
@@ -298,9 +321,7 @@ int registerAll() {
     };
     const Pair pairs[] = {
         {"paired/RgbaU8-int/rgba-point", 0, AV_PIX_FMT_RGBA, 4, SWS_POINT},
-        {"paired/RgbaU8-int/rgba-point+fullchroma", 0, AV_PIX_FMT_RGBA, 4, SWS_POINT | SWS_FULL_CHR_H_INT},
         {"paired/RgbU16-int/rgb48le-point", 2, AV_PIX_FMT_RGB48LE, 6, SWS_POINT},
-        {"paired/RgbU16-int/rgb48le-point+fullchroma", 2, AV_PIX_FMT_RGB48LE, 6, SWS_POINT | SWS_FULL_CHR_H_INT},
     };
     for (const Pair& p : pairs) {
         const Pair copy = p;

@@ -3,16 +3,19 @@
 // are measured against in the same run: the finishing alone, i.e. the
 // finishBlock member of the same format and input form called over the same
 // number of pixels from rows that stay in cache. Each pipeline iteration is
-// paired with one pass of its baseline, and the "ratio" counter is pipeline
-// MP/s over finishing MP/s of the pair, so machine load shifts both alike.
+// paired with one pass of its baseline, and the vs_finishing counter is
+// pipeline MP/s over finishing MP/s of the pairs, so machine load shifts both
+// alike.
 //
 // Every family into RgbaU8, RgbU16 and RgbF32, on the integer route (corner
-// transform, output-code lookup) and on the float route (MixAndExpandRange);
-// full resolution with each chroma layout (Guided, LumaRatio), with and
-// without the plane-domain knee curve (the two float families), and the
-// Factor133 de-squeeze. Ratios: pipeline MP/s over the finishing alone of its
-// format, route and input form (16-bit for Guided, float for the others) with
-// the same knee-curve setting.
+// transform, output-code lookup) and on the float route (MixAndExpandRange):
+//   Guided/FullRes, Guided/PerCell                 chroma at Y's resolution, or per 2x2 cell
+//   LumaRatio/FullRes, LumaRatio/PerCell (/plain or /curve: the knee curve in
+//                                                  the chain, or on the planes)
+//   Weighted/PerCell (/plain or /curve)            always per cell
+//   <family>/Factor133                             the de-squeeze path
+// vs_finishing compares with the finishing alone of the same format, route
+// and input form (16-bit for Guided, float for the others) and knee setting.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -202,7 +205,7 @@ void runPipeline(benchmark::State& bench, Route route, uint8_t layout, bool curv
     setThroughput(bench, uint64_t(kWidth) * height);
     bench.counters["finishingMP/s"] =
         benchmark::Counter(double(kWidth) * height * 1e-6 * double(bench.iterations()) / finishingSeconds);
-    bench.counters["ratio"] = benchmark::Counter(finishingSeconds / pipelineSeconds);
+    bench.counters["vs_finishing"] = benchmark::Counter(finishingSeconds / pipelineSeconds);
 }
 
 // The finishing alone on its own, for reference.
@@ -231,29 +234,30 @@ void registerSlot(const char* format) {
                                      [=](benchmark::State& s) { runFinishing<Slot, true>(s, route, false); });
         benchmark::RegisterBenchmark(name("finishingFloat/curve", route).c_str(),
                                      [=](benchmark::State& s) { runFinishing<Slot, true>(s, route, true); });
+        const char* const layouts[2] = {"FullRes", "PerCell"};
         for (uint8_t layout : {0, 1})
-            benchmark::RegisterBenchmark(name(std::string("guided/layout") + char('0' + layout), route).c_str(),
+            benchmark::RegisterBenchmark(name(std::string("Guided/") + layouts[layout], route).c_str(),
                                          [=](benchmark::State& s) {
                                              runPipeline<PipelineFamily::Guided, Slot>(s, route, layout, false, 0);
                                          })->UseManualTime();
-        benchmark::RegisterBenchmark(name("guided/factor133", route).c_str(), [=](benchmark::State& s) {
+        benchmark::RegisterBenchmark(name("Guided/Factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::Guided, Slot>(s, route, 0, false, 1);
         })->UseManualTime();
         for (bool curve : {false, true}) {
             const std::string c = curve ? "/curve" : "/plain";
             for (uint8_t layout : {0, 1})
-                benchmark::RegisterBenchmark(name(std::string("lumaRatio/layout") + char('0' + layout) + c, route).c_str(),
+                benchmark::RegisterBenchmark(name(std::string("LumaRatio/") + layouts[layout] + c, route).c_str(),
                                              [=](benchmark::State& s) {
                                                  runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, layout, curve, 0);
                                              })->UseManualTime();
-            benchmark::RegisterBenchmark(name("weighted" + c, route).c_str(), [=](benchmark::State& s) {
+            benchmark::RegisterBenchmark(name("Weighted/PerCell" + c, route).c_str(), [=](benchmark::State& s) {
                 runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 1, curve, 0);
             })->UseManualTime();
         }
-        benchmark::RegisterBenchmark(name("lumaRatio/factor133", route).c_str(), [=](benchmark::State& s) {
+        benchmark::RegisterBenchmark(name("LumaRatio/Factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::LumaRatio, Slot>(s, route, 0, false, 1);
         })->UseManualTime();
-        benchmark::RegisterBenchmark(name("weighted/factor133", route).c_str(), [=](benchmark::State& s) {
+        benchmark::RegisterBenchmark(name("Weighted/Factor133", route).c_str(), [=](benchmark::State& s) {
             runPipeline<PipelineFamily::WeightedLumaRatio, Slot>(s, route, 0, false, 1);
         })->UseManualTime();
     }
