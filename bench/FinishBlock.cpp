@@ -1,7 +1,7 @@
 // Throughput of the finishing chain: a 4096 × 2160 frame of 16-bit Y, C1, C2
 // samples (full resolution) finished into each of the ten pipeline formats
-// on one thread, 16 pixels per finishBlock call through the member table as
-// a pipeline calls it, in megapixels per second. Routes and steps:
+// on one thread, two runs of 16 pixels per finishPair call through the member
+// table as the pipelines call it, in megapixels per second. Routes and steps:
 //   int          integer route, primary corner transform (flags 0)
 //   int+blend    integer route, both corner transforms and the blend
 //   float        float route (MixAndExpandRange), primary transform
@@ -122,8 +122,8 @@ void setThroughput(benchmark::State& state) {
 
 // One frame finished into a slot's format with a flag word: the state, the
 // nine items of the context as a pipeline keeps them for one call, and the
-// output image, made once; run() finishes the whole frame, 16 pixels per
-// finishBlock call through the member table.
+// output image, made once; run() finishes the whole frame, 32 pixels per
+// finishPair call through the member table.
 class FinishRoad {
 public:
     FinishRoad(int slot, uint32_t flags) : holder_(1), slot_(slot) {
@@ -137,14 +137,17 @@ public:
 
     void run() {
         const Frame& f = frame();
-        const finishing::FinishBlock16 member = finishing::kFinishBlock16[slot_];
+        const finishing::FinishPair16 member = finishing::kFinishPair16[slot_];
         const size_t runBytes = rowBytes_ / (kWidth / 16);
         for (int row = 0; row < kHeight; ++row) {
             const size_t first = size_t(row) * kWidth;
             uint8_t* out = image_.data() + size_t(row) * rowBytes_;
-            for (int col = 0; col < kWidth; col += 16)
-                member(&context_, out + size_t(col / 16) * runBytes, &f.y[first + col], &f.c1[first + col],
-                       &f.c2[first + col]);
+            for (int col = 0; col < kWidth; col += 32) {
+                const size_t i = first + col;
+                uint8_t* const run = out + size_t(col / 16) * runBytes;
+                member(&context_, run, &f.y[i], &f.c1[i], &f.c2[i], run + runBytes, &f.y[i + 16], &f.c1[i + 16],
+                       &f.c2[i + 16]);
+            }
         }
         benchmark::DoNotOptimize(image_.data());
         benchmark::ClobberMemory();

@@ -1,7 +1,7 @@
 // Throughput of the output pipelines over a 4096 × 2160 picture on one
 // thread, in megapixels of output per second, beside the baseline the walks
 // are measured against in the same run: the finishing alone, i.e. the
-// finishBlock member of the same format and input form called over the same
+// finishPair member of the same format and input form called over the same
 // number of pixels from rows that stay in cache. Each pipeline iteration is
 // paired with one pass of its baseline, and the vs_finishing counter is
 // pipeline MP/s over finishing MP/s of the pairs, so machine load shifts both
@@ -145,12 +145,15 @@ public:
         const uint32_t pitch = frame_.pitch();
         for (uint32_t r = 0; r < rows_; ++r) {
             uint8_t* out = dst_.data() + size_t(r) * pitch;
-            for (uint32_t x = 0; x < kWidth; x += 16, out += 16 * pipelines::slotPixelStep(Slot)) {
+            constexpr size_t runBytes = 16 * pipelines::slotPixelStep(Slot);
+            for (uint32_t x = 0; x < kWidth; x += 32, out += 2 * runBytes) {
                 if constexpr (FloatForm)
-                    finishing::finishBlock<Slot>(frame_.context(), out, &blocks_[x / 8], &blocks_[x / 8 + 1]);
+                    finishing::finishPair<Slot>(frame_.context(), out, &blocks_[x / 8], out + runBytes,
+                                                &blocks_[x / 8 + 2]);
                 else
-                    finishing::finishBlock<Slot>(frame_.context(), out, &p.y[row_ + x], &p.c1[row_ + x],
-                                                 &p.c2[row_ + x]);
+                    finishing::finishPair<Slot>(frame_.context(), out, &p.y[row_ + x], &p.c1[row_ + x],
+                                                &p.c2[row_ + x], out + runBytes, &p.y[row_ + x + 16],
+                                                &p.c1[row_ + x + 16], &p.c2[row_ + x + 16]);
             }
         }
     }

@@ -16,9 +16,9 @@
 // table or a size outside 2..894 skips the 3D step). Reentrant,
 // allocation-free.
 //
-// The chain itself is finishing/FinishChain.h; the twenty members are
-// explicitly instantiated in FinishBlock.cpp, so any translation unit may
-// call finishBlock<Slot> with only this header.
+// The chain itself is finishing/FinishChain.h; the members (one-run and pair
+// forms) are explicitly instantiated in FinishBlock.cpp, so any translation
+// unit may call them with only this header.
 #pragma once
 
 #include <array>
@@ -47,8 +47,28 @@ template <int Slot>
 void finishBlock(const FinishContext* context, uint8_t* out, const colour::PixelBlock* first8,
                  const colour::PixelBlock* last8);
 
+// Pair forms: two runs in one call, run 0 (samples y0, c10, c20, or the
+// blocks run0[0], run0[1]) stored at out0 and run 1 at out1, anywhere (two
+// rows of a band, or neighbouring runs of a row). The same bytes as two
+// one-run calls; the two runs go through each step together, which gives the
+// processor twice the independent work between the chain's long latencies.
+template <int Slot>
+void finishPair(const FinishContext* context, uint8_t* out0, const uint16_t* y0, const int16_t* c10,
+                const int16_t* c20, uint8_t* out1, const uint16_t* y1, const int16_t* c11, const int16_t* c21);
+template <int Slot>
+void finishPair(const FinishContext* context, uint8_t* out0, const colour::PixelBlock* run0, uint8_t* out1,
+                const colour::PixelBlock* run1);
+
+using FinishPair16 = void (*)(const FinishContext* context, uint8_t* out0, const uint16_t* y0, const int16_t* c10,
+                              const int16_t* c20, uint8_t* out1, const uint16_t* y1, const int16_t* c11,
+                              const int16_t* c21);
+using FinishPairFloat = void (*)(const FinishContext* context, uint8_t* out0, const colour::PixelBlock* run0,
+                                 uint8_t* out1, const colour::PixelBlock* run1);
+
 // The members in slot order.
 extern const std::array<FinishBlock16, kPipelineFormatCount> kFinishBlock16;
 extern const std::array<FinishBlockFloat, kPipelineFormatCount> kFinishBlockFloat;
+extern const std::array<FinishPair16, kPipelineFormatCount> kFinishPair16;
+extern const std::array<FinishPairFloat, kPipelineFormatCount> kFinishPairFloat;
 
 }  // namespace vantorix::finishing

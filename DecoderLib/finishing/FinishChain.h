@@ -87,9 +87,9 @@ VANTORIX_INLINE void rolloff(colour::PixelBlock& block, const ProcessingState& s
 // Step 3 on one block: Y, C1, C2 become R, G, B. JointGreenSum selects the
 // G association Y + k1·(C1 + C2).
 template <bool JointGreenSum>
-VANTORIX_INLINE void toRgb(colour::PixelBlock& block, const ProcessingState& s) {
+VANTORIX_INLINE void toRgb(colour::PixelBlock& block, const ChainConstants& k) {
     using namespace simd;
-    const Float8 k0 = broadcast(s.rgbOwnWeight), k1 = broadcast(s.rgbCrossWeight), ceiling = broadcast(s.rgbCeiling);
+    const Float8 k0 = k.rgbOwnWeight, k1 = k.rgbCrossWeight, ceiling = k.rgbCeiling;
     const Float8 y = block.channel[0], c1 = block.channel[1], c2 = block.channel[2];
     const Float8 r = add(add(y, mul(k1, c1)), mul(k0, c2));
     const Float8 g = JointGreenSum ? add(y, mul(k1, add(c1, c2))) : add(add(y, mul(k1, c1)), mul(k1, c2));
@@ -100,18 +100,26 @@ VANTORIX_INLINE void toRgb(colour::PixelBlock& block, const ProcessingState& s) 
 }
 
 // Step 4 on one block.
+// A block whose channels all lie below the threshold takes the linear part
+// alone: the same lanes as kneeLuma, which selects it there, without
+// working out the quadratic part that no lane would keep.
 VANTORIX_INLINE void knee(colour::PixelBlock& block, const colour::KneeCurveParams& curve, Float8 ceiling) {
+    using namespace simd;
+    const Float8 r = block.channel[0], g = block.channel[1], b = block.channel[2];
+    if (allLanes(bitAnd(bitAnd(cmpLt(r, curve.threshold), cmpLt(g, curve.threshold)), cmpLt(b, curve.threshold)))) {
+        for (int c = 0; c < 3; ++c)
+            block.channel[c] = clamp(add(mul(block.channel[c], curve.lowSlope), curve.lowOffset), VecZero, ceiling);
+        return;
+    }
     for (int c = 0; c < 3; ++c)
-        block.channel[c] = clamp(colour::kneeLuma(block.channel[c], curve), simd::VecZero, ceiling);
+        block.channel[c] = clamp(colour::kneeLuma(block.channel[c], curve), VecZero, ceiling);
 }
 
 // Step 5 without HighlightReconstruction, on one block.
-VANTORIX_INLINE void gains(colour::PixelBlock& block, const ProcessingState& s) {
+VANTORIX_INLINE void gains(colour::PixelBlock& block, const ChainConstants& k) {
     using namespace simd;
-    const Float8 ceiling = broadcast(s.gainCeiling);
     for (int c = 0; c < 3; ++c)
-        block.channel[c] =
-            min(add(mul(broadcast(s.channelGains[c]), block.channel[c]), broadcast(s.channelOffsets[c])), ceiling);
+        block.channel[c] = min(add(mul(k.channelGains[c], block.channel[c]), k.channelOffsets[c]), k.gainCeiling);
 }
 
 // Step 10 on one block.
@@ -151,56 +159,52 @@ using KnowNothing = Known<0, 0, false, false>;
 
 }  // namespace chain
 
-// runChain<Slot, K>(context, flags, out, first8, last8): steps 2 to 13 on the
-// run's two blocks (channels Y, C1, C2 on entry), stored at out in the slot's
-// layout; K (a chain::Known) says which flag tests are settled already.
-template <int Slot, class K>
-VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint8_t* out, colour::PixelBlock first8,
-                              colour::PixelBlock last8) {
+// runChain<Slot, K, Runs>(context, flags, out, block): steps 2 to 13 on
+// Runs runs of 16 pixels at once (block[2r], block[2r + 1] the pixels 0–7 and
+// 8–15 of run r, channels Y, C1, C2 on entry), run r stored at out[r] in the
+// slot's layout; K (a chain::Known) says which flag tests are settled
+// already. Every step runs over all the blocks before the next step, so two
+// runs give the processor twice the independent work in each step.
+template <int Slot, class K, int Runs>
+VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint8_t* const (&out)[Runs],
+                              colour::PixelBlock (&block)[2 * Runs]) {
     using namespace simd;
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
     // The context's items, once on entry (the flags were read by finishRun).
     const ProcessingState& state = *context->state;
+    const ChainConstants& k = context->constants;
     const float* const floatLut = context->floatLut;
     const float* const lut3d = context->lut3d;
     const uint32_t lut3dSize = context->lut3dSize;
 
-    colour::PixelBlock block[2] = {first8, last8};
-
     if (K::set(flags, HighlightChromaRolloff))
         for (colour::PixelBlock& b : block) chain::rolloff(b, state);
 
-    for (colour::PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, state);
+    for (colour::PixelBlock& b : block) chain::toRgb<slotPacksSixteen(Slot)>(b, k);
 
-    if (!K::kneeOnPlanes(state)) {
-        const colour::KneeCurveParams curve = colour::makeKneeCurveParams(state.knee);
-        const Float8 ceiling = chain::broadcast(state.kneeCeiling);
-        for (colour::PixelBlock& b : block) chain::knee(b, curve, ceiling);
-    }
+    if (!K::kneeOnPlanes(state))
+        for (colour::PixelBlock& b : block) chain::knee(b, k.knee, k.kneeCeiling);
 
     if (K::set(flags, HighlightReconstruction)) {
         for (colour::PixelBlock& b : block) b = reconstructHighlights(b.channel[0], b.channel[1], b.channel[2], &state);
     } else {
-        for (colour::PixelBlock& b : block) chain::gains(b, state);
+        for (colour::PixelBlock& b : block) chain::gains(b, k);
     }
 
-    // The tables' lanes are prepared once for both blocks.
-    const CornerTables primaryTables = cornerTables(&state.primaryCorners);
     if (K::set(flags, CornerTransformBlend)) {
-        const CornerTables secondaryTables = cornerTables(&state.secondaryCorners);
         const Float8 blackOffset = chain::broadcast(state.blendBlackOffset);
         for (colour::PixelBlock& b : block) {
-            const colour::PixelBlock secondary = cornerTransform(b, secondaryTables);
-            const colour::PixelBlock primary = cornerTransform(b, primaryTables);
+            const colour::PixelBlock secondary = cornerTransform(b, k.secondaryCorners);
+            const colour::PixelBlock primary = cornerTransform(b, k.primaryCorners);
             b = saturationBlend(primary, secondary, &state.blend, blackOffset);
         }
     } else {
-        for (colour::PixelBlock& b : block) b = cornerTransform(b, primaryTables);
+        for (colour::PixelBlock& b : block) b = cornerTransform(b, k.primaryCorners);
     }
 
     const uint32_t planeSize = context->planeSize;
     if (K::set(flags, MixAndExpandRange) || K::set(flags, ApplyLut3D)) {
-        const Float8 lutScale = chain::broadcast(state.lutScale);
+        const Float8 lutScale = context->lutScale;
         for (colour::PixelBlock& b : block)
             for (Float8& x : b.channel) x = mul(x, lutScale);
         if (flags & InterpolateOutputLut) {
@@ -217,16 +221,19 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
         if ((flags & ApplyLut3D) && lut3DUsable(lut3d, lut3dSize)) {
             for (colour::PixelBlock& b : block) b = applyLut3D(b, lut3d, int32_t(lut3dSize));
         }
-        packDirect<Slot>(out, planeSize, block[0], block[1]);
+        for (int r = 0; r < Runs; ++r) packDirect<Slot>(out[r], planeSize, block[2 * r], block[2 * r + 1]);
     } else {
-        const uint32_t lutShift = context->lutShift;
+        const CodeIndexing& indexing = k.codeIndexing;
         const uint32_t* const codeLut = context->codeLut;
-        if constexpr (slotPacksSixteen(Slot)) {
-            packLut<Slot>(out, planeSize, lutShift, codeLut, block[0], block[1]);
-        } else {
-            const Float8 lutScale = context->lutScale;
-            packLut<Slot>(out, planeSize, lutShift, lutScale, codeLut, block[0]);
-            packLut<Slot>(out + slotHalfRunBytes(Slot), planeSize, lutShift, lutScale, codeLut, block[1]);
+        for (int r = 0; r < Runs; ++r) {
+            if constexpr (slotPacksSixteen(Slot)) {
+                packLut<Slot>(out[r], planeSize, indexing, codeLut, block[2 * r], block[2 * r + 1]);
+            } else {
+                const Float8 lutScale = context->lutScale;
+                packLut<Slot>(out[r], planeSize, indexing, lutScale, codeLut, block[2 * r]);
+                packLut<Slot>(out[r] + slotHalfRunBytes(Slot), planeSize, indexing, lutScale, codeLut,
+                              block[2 * r + 1]);
+            }
         }
     }
 }
@@ -239,19 +246,21 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
 inline constexpr uint32_t kPlainRoadBits =
     HighlightChromaRolloff | HighlightReconstruction | CornerTransformBlend | MixAndExpandRange | ApplyLut3D;
 
-// finishRun<Slot>(context, out, first8, last8): the whole chain on the run's
-// two blocks (channels Y, C1, C2 on entry), stored at out in the slot's layout.
-template <int Slot>
-VANTORIX_INLINE void finishRun(const FinishContext* context, uint8_t* out, colour::PixelBlock first8, colour::PixelBlock last8) {
+// finishRuns<Slot, Runs>(context, out, block): the whole chain on Runs runs
+// (block[2r], block[2r + 1] the two blocks of run r, channels Y, C1, C2 on
+// entry), run r stored at out[r] in the slot's layout.
+template <int Slot, int Runs>
+VANTORIX_INLINE void finishRuns(const FinishContext* context, uint8_t* const (&out)[Runs],
+                                colour::PixelBlock (&block)[2 * Runs]) {
     // The flags, once on entry.
     const uint32_t flags = context->flags;
     if ((flags & kPlainRoadBits) == 0) {
         if ((context->state->flags & KneeCurveOnPlanes) == 0)
-            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, false>>(context, flags, out, first8, last8);
+            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, false>, Runs>(context, flags, out, block);
         else
-            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, true>>(context, flags, out, first8, last8);
+            runChain<Slot, chain::Known<kPlainRoadBits, 0, true, true>, Runs>(context, flags, out, block);
     } else {
-        runChain<Slot, chain::KnowNothing>(context, flags, out, first8, last8);
+        runChain<Slot, chain::KnowNothing, Runs>(context, flags, out, block);
     }
 }
 

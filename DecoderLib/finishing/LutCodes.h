@@ -2,6 +2,7 @@
 // codes of the OutputLut that serve them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -13,13 +14,34 @@ namespace vantorix::finishing {
 // Number of OutputLut entries and the last index.
 inline constexpr int32_t kOutputLutLastIndex = 32767;
 
-// lutCodeIndex(x, lutShift): the index step of gatherLutCodes below alone,
-// each lane in 0..32767. The integer-route packers read the codes of these
-// indices straight into their pixels' lanes (lutCode).
-VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
+// The index step of the code lookup worked in floats, its constants made
+// once per call from lutShift: with s = min(lutShift, 31), x below 2^31
+// clamped to 0 … 32767·2^s and scaled by 2^−s before the truncation gives
+// the same index as truncating first and shifting after (see
+// gatherLutCodes below), for every x: floor(floor(x) / 2^s) = floor(x / 2^s)
+// for x ≥ 0, a scaling by a power of two is exact, and NaN, x ≥ 2^31 and
+// +∞ (which the processor's truncation sends to −2^31, so to entry 0) are
+// zeroed by the mask first. Five float operations and one conversion, no
+// integer work on the two halves.
+struct CodeIndexing {
+    simd::Float8 limit;  // 32767·2^s
+    simd::Float8 scale;  // 2^−s
+};
+
+inline CodeIndexing codeIndexing(uint32_t lutShift) {
+    const int s = lutShift < 31u ? int(lutShift) : 31;
+    return {simd::broadcast<simd::Float8>(std::ldexp(32767.0f, s)),
+            simd::broadcast<simd::Float8>(std::ldexp(1.0f, -s))};
+}
+
+// lutCodeIndex(x, indexing): the index step of gatherLutCodes alone, each
+// lane in 0..32767. The integer-route packers read the codes of these
+// indices straight into their pixels' lanes.
+VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, const CodeIndexing& indexing) {
     using namespace simd;
-    const Int256 shifted = shiftRightArith32(toIntTrunc(x), lutShift);
-    return min32(max32(shifted, broadcast32(0)), broadcast32(kOutputLutLastIndex));
+    const Float8 inRange = bitAnd(x, cmpLt(x, VecTwoTo31));  // NaN, ≥ 2^31 and +∞ to +0
+    const Float8 clamped = min(max(inRange, VecZero), indexing.limit);
+    return toIntTrunc(mul(clamped, indexing.scale));
 }
 
 // gatherLutCodes(x, codeLut, lutShift), per lane:
@@ -36,7 +58,7 @@ VANTORIX_INLINE simd::Int256 lutCodeIndex(simd::Float8 x, uint32_t lutShift) {
 // gather stands for it); every index read lies in 0..32767, so codeLut must
 // hold all 32768 entries.
 VANTORIX_INLINE simd::Int256 gatherLutCodes(simd::Float8 x, const uint32_t* codeLut, uint32_t lutShift) {
-    return simd::gatherAdjacent32<1>(codeLut, lutCodeIndex(x, lutShift), int32_t(sizeof(uint32_t)))[0];
+    return simd::gatherAdjacent32<1>(codeLut, lutCodeIndex(x, codeIndexing(lutShift)), int32_t(sizeof(uint32_t)))[0];
 }
 
 // lutCode<K>(codeLut, index): the entry at 32-bit lane K of index (a lane of

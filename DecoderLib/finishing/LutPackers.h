@@ -129,15 +129,15 @@ VANTORIX_INLINE void storeCodePlanes16(uint8_t* out, size_t planeBytes, const ui
           packUSat32To16(channelCodes(codeLut, extractHalf(b, 0)), channelCodes(codeLut, extractHalf(b, 1))));
 }
 
-// storeCodes8<Slot>(out, planeSize, codeLut, lutShift, block): the 8 pixels
+// storeCodes8<Slot>(out, planeSize, codeLut, indexing, block): the 8 pixels
 // of block on the integer route of an 8-bit or 16-bit format.
 template <int Slot>
-VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_t* codeLut, uint32_t lutShift,
-                                 const colour::PixelBlock& block) {
+VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_t* codeLut,
+                                 const CodeIndexing& indexing, const colour::PixelBlock& block) {
     static_assert(Slot >= 0 && !slotIsFloat(Slot) && Slot < kPipelineFormatCount, "integer formats only");
-    const simd::Int256 r = lutCodeIndex(block.channel[0], lutShift);
-    const simd::Int256 g = lutCodeIndex(block.channel[1], lutShift);
-    const simd::Int256 b = lutCodeIndex(block.channel[2], lutShift);
+    const simd::Int256 r = lutCodeIndex(block.channel[0], indexing);
+    const simd::Int256 g = lutCodeIndex(block.channel[1], indexing);
+    const simd::Int256 b = lutCodeIndex(block.channel[2], indexing);
     if constexpr (Slot == kSlotRgbaU8) storeCodeQuads8(out, codeLut, r, g, b);
     else if constexpr (Slot == kSlotBgraU8) storeCodeQuads8(out, codeLut, b, g, r);
     else if constexpr (Slot == kSlotRgbU16) storeCodeRgb16(out, codeLut, r, g, b);
@@ -153,7 +153,7 @@ VANTORIX_INLINE void storeCodes8(uint8_t* out, uint32_t planeSize, const uint32_
 // each plane). The chain calls it for pixels 0–7 at out and for 8–15 at
 // out + slotHalfRunBytes(Slot).
 template <int Slot>
-VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift, simd::Float8 lutScale,
+VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, const CodeIndexing& indexing, simd::Float8 lutScale,
                              const uint32_t* codeLut, const colour::PixelBlock& block) {
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount && !slotPacksSixteen(Slot),
                   "RgbU16 and RgbU16Planar take both blocks in one packLut call");
@@ -164,7 +164,7 @@ VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift
         for (int c = 0; c < 3; ++c) looked.channel[c] = lookupLutLinear(block.channel[c], lutScale, table);
         storeFloat8<Slot>(out, planeSize, looked);
     } else {
-        packing::storeCodes8<Slot>(out, planeSize, codeLut, lutShift, block);
+        packing::storeCodes8<Slot>(out, planeSize, codeLut, indexing, block);
     }
 }
 
@@ -172,13 +172,13 @@ VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift
 // RgbU16 through interleaveRgb16 (96 bytes), RgbU16Planar 32 bytes in each
 // plane.
 template <int Slot>
-VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, uint32_t lutShift, const uint32_t* codeLut,
+VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, const CodeIndexing& indexing, const uint32_t* codeLut,
                              const colour::PixelBlock& first8, const colour::PixelBlock& last8) {
     static_assert(slotPacksSixteen(Slot), "the 16-pixel packLut exists for RgbU16 and RgbU16Planar");
     // The same bytes as interleaveRgb16 (RgbU16) or the planar store of the
     // six code vectors.
-    packing::storeCodes8<Slot>(out, planeSize, codeLut, lutShift, first8);
-    packing::storeCodes8<Slot>(out + slotHalfRunBytes(Slot), planeSize, codeLut, lutShift, last8);
+    packing::storeCodes8<Slot>(out, planeSize, codeLut, indexing, first8);
+    packing::storeCodes8<Slot>(out + slotHalfRunBytes(Slot), planeSize, codeLut, indexing, last8);
 }
 
 }  // namespace vantorix::finishing

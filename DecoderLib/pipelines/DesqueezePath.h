@@ -12,6 +12,7 @@
 #include "colour/PixelBlock.h"
 #include "colour/PlaneBlockLoader.h"
 #include "pipelines/BandFrame.h"
+#include "pipelines/Finisher.h"
 #include "pipelines/PipelineFamily.h"
 #include "reconstruction/DesqueezeResampler.h"
 
@@ -43,15 +44,27 @@ void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Fi
             resampleC(&c1, args.c1Plane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
             resampleC(&c2, args.c2Plane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
             const size_t column = size_t(x - rect.x) * BytesPerPixel;
-            for (uint32_t i = 0; i < rows; ++i) {
+            // Output rows in pairs, finished together; an odd last row alone.
+            for (uint32_t i = 0; i < rows; i += 2) {
                 uint8_t* const out = frame.row(o + i) + column;
+                const int r0 = int(i), r1 = int(i) + 1;
                 if constexpr (Family == PipelineFamily::Guided) {
-                    finish(frame.context(), out, y.unsignedRow(int(i)), c1.signedRow(int(i)), c2.signedRow(int(i)));
+                    if (i + 1 < rows)
+                        finishTwo(finish, frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0),
+                                  frame.row(o + i + 1) + column, y.unsignedRow(r1), c1.signedRow(r1),
+                                  c2.signedRow(r1));
+                    else
+                        finish(frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0));
                 } else {
-                    colour::PixelBlock first8, last8;
-                    colour::loadPlaneBlock(&first8, &last8, y.unsignedRow(int(i)), c1.signedRow(int(i)),
-                                   c2.signedRow(int(i)));
-                    finish(frame.context(), out, &first8, &last8);
+                    colour::PixelBlock run0[2], run1[2];
+                    colour::loadPlaneBlock(&run0[0], &run0[1], y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0));
+                    if (i + 1 < rows) {
+                        colour::loadPlaneBlock(&run1[0], &run1[1], y.unsignedRow(r1), c1.signedRow(r1),
+                                               c2.signedRow(r1));
+                        finishTwo(finish, frame.context(), out, run0, frame.row(o + i + 1) + column, run1);
+                    } else {
+                        finish(frame.context(), out, &run0[0], &run0[1]);
+                    }
                 }
             }
         }

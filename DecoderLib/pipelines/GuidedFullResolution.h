@@ -1,7 +1,7 @@
 // Full-resolution path of the Guided pipeline family: one source row at a
 // time in chunks of 32 pixels, the colour differences of a chunk rebuilt by
 // the guided reconstruction (per-cell planes) or taken as they are
-// (full-resolution planes), then two 16-bit finishBlock calls per chunk.
+// (full-resolution planes), then the chunk's two runs finished together.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 
 #include "common/Rows.h"
 #include "pipelines/BandFrame.h"
+#include "pipelines/Finisher.h"
 #include "reconstruction/GuidedReconstruction.h"
 #include "reconstruction/ReconstructionParams.h"
 
@@ -28,27 +29,45 @@ void guidedRows(const BandFrame& frame, const BandArguments& args, const Finishe
     const uint32_t columnEnd = rect.x + rect.width;
     // Source rows of the band's output rows that lie inside the image.
     const uint32_t rowEnd = rect.y + rowsEndInImage(args.bandStart, args.bandRows, rect.height);
-    alignas(32) int16_t c1Chunk[32];
-    alignas(32) int16_t c2Chunk[32];
+    // Per-cell planes: each chunk's colour differences are rebuilt one chunk
+    // ahead of its finishing (two buffers in turn), so the integer work of
+    // the next chunk and the float work of this one are in flight together.
+    alignas(32) int16_t c1Chunk[2][32];
+    alignas(32) int16_t c2Chunk[2][32];
     for (uint32_t s = rect.y + args.bandStart; s < rowEnd; ++s) {
         uint8_t* const outRow = frame.row(s - rect.y);
         const uint16_t* const yRow = common::rowAddress(args.yPlane, s, args.stride);
         const int16_t* const c1Row = common::rowAddress(args.c1Plane, s / d, chromaPitch);
         const int16_t* const c2Row = common::rowAddress(args.c2Plane, s / d, chromaPitch);
-        uint32_t advance = advance0;
-        for (uint32_t x = rect.x; x < columnEnd; x += advance, advance = 32) {
-            uint8_t* const out = outRow + size_t(x - rect.x) * BytesPerPixel;
-            const uint16_t* const y = yRow + x;
-            if constexpr (PerCell) {
-                reconstruction::reconstructChromaChunk(c1Chunk, c2Chunk, y, c1Row + x / 2, c2Row + x / 2,
-                                                       args.stride, int32_t(s), floor, phase);
-                finish(frame.context(), out, y, c1Chunk, c2Chunk);
-                finish(frame.context(), out + 16 * BytesPerPixel, y + 16, c1Chunk + 16, c2Chunk + 16);
-            } else {
+        if constexpr (PerCell) {
+            const auto rebuild = [&](uint32_t x, int b) {
+                reconstruction::reconstructChromaChunk(c1Chunk[b], c2Chunk[b], yRow + x, c1Row + x / 2,
+                                                       c2Row + x / 2, args.stride, int32_t(s), floor, phase);
+            };
+            uint32_t x = rect.x, advance = advance0;
+            int b = 0;
+            rebuild(x, b);
+            for (;;) {
+                const uint32_t next = x + advance;
+                if (next < columnEnd) rebuild(next, b ^ 1);
+                uint8_t* const out = outRow + size_t(x - rect.x) * BytesPerPixel;
+                const uint16_t* const y = yRow + x;
+                finishTwo(finish, frame.context(), out, y, c1Chunk[b], c2Chunk[b], out + 16 * BytesPerPixel, y + 16,
+                          c1Chunk[b] + 16, c2Chunk[b] + 16);
+                if (next >= columnEnd) break;
+                x = next;
+                advance = 32;
+                b ^= 1;
+            }
+        } else {
+            uint32_t advance = advance0;
+            for (uint32_t x = rect.x; x < columnEnd; x += advance, advance = 32) {
+                uint8_t* const out = outRow + size_t(x - rect.x) * BytesPerPixel;
+                const uint16_t* const y = yRow + x;
                 // Full-resolution planes: the samples go to the finishing as
                 // they are stored, at Y's index.
-                finish(frame.context(), out, y, c1Row + x, c2Row + x);
-                finish(frame.context(), out + 16 * BytesPerPixel, y + 16, c1Row + x + 16, c2Row + x + 16);
+                finishTwo(finish, frame.context(), out, y, c1Row + x, c2Row + x, out + 16 * BytesPerPixel, y + 16,
+                          c1Row + x + 16, c2Row + x + 16);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "colour/PlaneBlockLoader.h"
 #include "common/Rows.h"
 #include "pipelines/BandFrame.h"
+#include "pipelines/Finisher.h"
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/LumaRatioReconstruction.h"
 #include "reconstruction/PlanePosition.h"
@@ -85,8 +86,10 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
                 }
             }
             const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
-            finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
-            if (lowerInside) finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
+            if (lowerInside)
+                finishTwo(finish, frame.context(), upperRow + column, upper, lowerRow + column, lower);
+            else
+                finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
             // The C column is walked on the per-cell path only: the full-
             // resolution path reads no chroma geometry.
             if (k == 0) {

@@ -12,6 +12,7 @@
 
 #include "colour/PixelBlock.h"
 #include "pipelines/BandFrame.h"
+#include "pipelines/Finisher.h"
 #include "reconstruction/CellBlock.h"
 #include "reconstruction/PlanePosition.h"
 #include "reconstruction/WeightedReconstruction.h"
@@ -92,8 +93,12 @@ void weightedRows(const BandFrame& frame, const BandArguments& args, const Finis
         uint8_t* const lowerRow = r == height ? nullptr : frame.row(uint32_t(r));
         const auto put = [&](int32_t outColumn, const colour::PixelBlock (&upper)[2], const colour::PixelBlock (&lower)[2]) {
             const size_t column = size_t(uint32_t(outColumn)) * BytesPerPixel;
-            if (upperRow) finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
-            if (lowerRow) finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
+            if (upperRow && lowerRow) {
+                finishTwo(finish, frame.context(), upperRow + column, upper, lowerRow + column, lower);
+            } else {
+                if (upperRow) finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
+                if (lowerRow) finish(frame.context(), lowerRow + column, &lower[0], &lower[1]);
+            }
         };
         const int32_t yRow = luma.originY - 2 + r;
         const int32_t yColumn = luma.originX - 2;

@@ -66,6 +66,11 @@ VANTORIX_INLINE Float8 cmpGt(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, 
 // cmpEq(a, b): a[i] == b[i].
 VANTORIX_INLINE Float8 cmpEq(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.raw, b.raw, _CMP_EQ_OQ)}; }
 
+// allLanes(mask): true when the sign bit of every lane is set (every lane of
+// a compare result holds); a scalar test, for branching around work that no
+// lane needs.
+VANTORIX_INLINE bool allLanes(Float8 mask) { return _mm256_movemask_ps(mask.raw) == 0xff; }
+
 // ---------------------------------------------------------------------------
 // Bit operations on the float bit patterns
 

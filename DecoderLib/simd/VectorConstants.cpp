@@ -35,6 +35,7 @@ constexpr auto kRangeExpandScale = lanesOf(256.0f / 219.0f);
 constexpr auto kRangeExpandOffset = lanesOf(-16.0f / 219.0f);
 constexpr auto kLut3DInputMax = lanesOf(0.9999f);
 constexpr auto kMax8 = lanesOf(255.0f);
+constexpr auto kTwoTo31 = lanesOf(2147483648.0f);
 
 }  // namespace
 
@@ -53,5 +54,6 @@ Float8 VecRangeExpandScale = load<Float8>(kRangeExpandScale.lanes);
 Float8 VecRangeExpandOffset = load<Float8>(kRangeExpandOffset.lanes);
 Float8 VecLut3DInputMax = load<Float8>(kLut3DInputMax.lanes);
 Float8 VecMax8 = load<Float8>(kMax8.lanes);
+Float8 VecTwoTo31 = load<Float8>(kTwoTo31.lanes);
 
 }  // namespace vantorix::simd

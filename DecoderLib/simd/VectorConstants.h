@@ -28,5 +28,6 @@ extern Float8 VecRangeExpandScale;   // 256/219, nearest (1.16894972f)
 extern Float8 VecRangeExpandOffset;  // −16/219, nearest (−0.0730593577f)
 extern Float8 VecLut3DInputMax;      // 0.9999, nearest (0.999899983f)
 extern Float8 VecMax8;               // 255.0f
+extern Float8 VecTwoTo31;            // 2147483648.0f: the first float the i32 truncation cannot hold
 
 }  // namespace vantorix::simd

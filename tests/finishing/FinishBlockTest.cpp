@@ -1,5 +1,5 @@
-// finishBlock, all twenty members (ten formats, two input forms), against the
-// plain statement of the chain: byte for byte on random states over every
+// finishBlock and finishPair, every member (ten formats, two input forms, one
+// run or two), against the plain statement of the chain: byte for byte on random states over every
 // combination of the flag bits, on a realistic colour pipeline and on hostile
 // states; the 16-bit and float forms byte-identical on exactly converted
 // samples; exact footprints and untouched inputs; the edge cases as tables.
@@ -22,6 +22,40 @@ using finishing::kFinishBlockFloat;
 using colour::PixelBlock;
 
 bool sameBlock(const colour::PixelBlock& a, const colour::PixelBlock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The pair forms on the run and a companion run (its samples in reverse
+// order): each of the two outputs must be what one-run calls give, here the
+// statement's, with the second run's output placed before the first's.
+::testing::AssertionResult pairMatches(int slot, const ProcessingState& s, const float* lut3d, uint32_t n,
+                                       const SampleRun& run) {
+    SampleRun companion;
+    for (int i = 0; i < 16; ++i)
+        companion.y[i] = run.y[15 - i], companion.c1[i] = run.c1[15 - i], companion.c2[i] = run.c2[15 - i];
+    const FloatRun lanes = FloatRun::of(run), companionLanes = FloatRun::of(companion);
+    RunOutput want(slot), wantCompanion(slot);
+    reference::finishBlock(slot, s, lut3d, n, want.planeSize(), want.data(), lanes.y, lanes.c1, lanes.c2);
+    reference::finishBlock(slot, s, lut3d, n, wantCompanion.planeSize(), wantCompanion.data(), companionLanes.y,
+                           companionLanes.c1, companionLanes.c2);
+    for (int form = 0; form < 2; ++form) {
+        RunOutput second(slot), first(slot);
+        ContextHolder holder(s, lut3d, n, first.planeSize());
+        if (form == 0) {
+            finishing::kFinishPair16[slot](&holder.context, first.data(), run.y, run.c1, run.c2, second.data(),
+                                           companion.y, companion.c1, companion.c2);
+        } else {
+            colour::PixelBlock run0[2], run1[2];
+            lanes.blocks(run0[0], run0[1]);
+            companionLanes.blocks(run1[0], run1[1]);
+            finishing::kFinishPairFloat[slot](&holder.context, first.data(), run0, second.data(), run1);
+        }
+        const char* what = form == 0 ? "16-bit pair" : "float pair";
+        if (auto same = sameRunOutput(slot, first, want); !same)
+            return ::testing::AssertionFailure() << what << ", first run: " << same.message();
+        if (auto same = sameRunOutput(slot, second, wantCompanion); !same)
+            return ::testing::AssertionFailure() << what << ", second run: " << same.message();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // Both forms of the slot's member on the run (the float form on its exact
 // conversion) and the statement; the outputs must agree, the inputs stay.
@@ -86,7 +120,10 @@ void checkAllMembers(StateRandom& random, GuardedState& guarded, uint32_t flags,
         for (int slot = 0; slot < 10; ++slot) {
             if (!floatRoute(flags) && reference::kLayouts[slot].isFloat != floatTable) continue;
             for (int r = 0; r < runs; ++r) {
-                ASSERT_TRUE(finishMatches(slot, s, lut3d.data(), lut3d.size(), random.samples()))
+                const SampleRun samples = random.samples();
+                ASSERT_TRUE(finishMatches(slot, s, lut3d.data(), lut3d.size(), samples))
+                    << describeCase(slot, flags, round);
+                ASSERT_TRUE(pairMatches(slot, s, lut3d.data(), lut3d.size(), samples))
                     << describeCase(slot, flags, round);
                 ASSERT_TRUE(finishFloatMatches(slot, s, lut3d.data(), lut3d.size(), random.floats(hostile)))
                     << "float form, " << describeCase(slot, flags, round);

@@ -163,6 +163,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             test::reference::finishBlock(slot, s, lut3d, lut3dSize, kPlaneSize, want.run(), lanes.y, lanes.c1, lanes.c2);
             check(slot, got, want);
         }
+        // Pair forms: the two runs together give what each gives alone.
+        {
+            Output alone16, aloneFloat, got16, gotFloat;
+            finishing::kFinishBlock16[slot](&holder.context, alone16.run(), samples.y, samples.c1, samples.c2);
+            colour::PixelBlock run[2];
+            lanes.blocks(run[0], run[1]);
+            finishing::kFinishBlockFloat[slot](&holder.context, aloneFloat.run(), &run[0], &run[1]);
+            colour::PixelBlock exact[2];
+            FloatRun::of(samples).blocks(exact[0], exact[1]);
+            finishing::kFinishPair16[slot](&holder.context, got16.run(), samples.y, samples.c1, samples.c2,
+                                           gotFloat.run(), samples.y, samples.c1, samples.c2);
+            check(slot, got16, alone16);
+            check(slot, gotFloat, alone16);
+            Output pairFloat0, pairFloat1;
+            finishing::kFinishPairFloat[slot](&holder.context, pairFloat0.run(), run, pairFloat1.run(), exact);
+            check(slot, pairFloat0, aloneFloat);
+            check(slot, pairFloat1, alone16);
+        }
     }
     // Entries restored last to first, so that a repeated index ends as it was.
     for (int e = 3; e >= 0; --e) s.outputLut.codes[entries[e].index] = entries[e].saved;

@@ -131,10 +131,14 @@ TEST(BandFrame, FinishContextHoldsTheCallsSettings) {
     EXPECT_EQ(c.lut3d, lut3d);
     EXPECT_EQ(c.lut3dSize, 17u);
     EXPECT_EQ(c.planeSize, 480u);
-    EXPECT_EQ(c.lutShift, 7u);
     float lanes[8];
     std::memcpy(lanes, &c.lutScale, sizeof lanes);
     for (float v : lanes) EXPECT_EQ(v, 0.3125f);
+    // lutShift 7 as the code index's limit 32767·2^7 and scale 2^−7.
+    std::memcpy(lanes, &c.constants.codeIndexing.limit, sizeof lanes);
+    for (float v : lanes) EXPECT_EQ(v, 32767.0f * 128.0f);
+    std::memcpy(lanes, &c.constants.codeIndexing.scale, sizeof lanes);
+    for (float v : lanes) EXPECT_EQ(v, 1.0f / 128.0f);
     EXPECT_EQ(static_cast<const void*>(c.codeLut), static_cast<const void*>(state->outputLut.codes));
 }
 

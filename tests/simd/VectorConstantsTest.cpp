@@ -30,11 +30,12 @@ const ConstantCase kConstants[] = {
     {"VecRangeExpandOffset", &simd::VecRangeExpandOffset, 0xbd95a025u},    // -0.0730593577
     {"VecLut3DInputMax", &simd::VecLut3DInputMax, 0x3f7ff972u},            // 0.999899983
     {"VecMax8", &simd::VecMax8, 0x437f0000u},                              // 255
+    {"VecTwoTo31", &simd::VecTwoTo31, 0x4f000000u},                        // 2^31
 };
 
 TEST(VectorConstants, EveryLaneHoldsItsValueBitForBit) {
     static_assert(sizeof(simd::VecZero) == 32 && sizeof(simd::VecGatherAll) == 32, "32-byte globals");
-    EXPECT_EQ(std::size(kConstants), 15u);
+    EXPECT_EQ(std::size(kConstants), 16u);
     for (const ConstantCase& c : kConstants) {
         uint32_t lanes[8];
         std::memcpy(lanes, c.global, sizeof lanes);
