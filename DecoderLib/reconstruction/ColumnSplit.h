@@ -16,16 +16,22 @@ struct ColumnPair {
     simd::Int128 odd;
 };
 
-// Takes apart 16 consecutive 16-bit samples (samples 0-7 in the low half).
-// Byte shuffles inside each 128-bit half, then one 64-bit merge per output.
-VANTORIX_INLINE ColumnPair splitColumns(simd::Int256 samples) {
+// Takes apart 16 consecutive 16-bit samples given as their two halves
+// (samples 0-7 in low, 8-15 in high): a byte shuffle in each half, then one
+// 64-bit merge per output.
+VANTORIX_INLINE ColumnPair splitColumns(simd::Int128 low, simd::Int128 high) {
     using namespace simd;
     // Per half: the four even samples into bytes 0-7, the four odd into 8-15.
     const Int128 pattern = setLanes8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
-    const Int128 low = shuffleBytes(extractHalf(samples, 0), pattern);
-    const Int128 high = shuffleBytes(extractHalf(samples, 1), pattern);
-    const Float4 evens = moveLowToHigh(bitCast<Float4>(low), bitCast<Float4>(high));
-    return {bitCast<Int128>(evens), unpackHi64(low, high)};
+    const Int128 l = shuffleBytes(low, pattern);
+    const Int128 h = shuffleBytes(high, pattern);
+    const Float4 evens = moveLowToHigh(bitCast<Float4>(l), bitCast<Float4>(h));
+    return {bitCast<Int128>(evens), unpackHi64(l, h)};
+}
+
+// The same for 16 samples in one vector (samples 0-7 in the low half).
+VANTORIX_INLINE ColumnPair splitColumns(simd::Int256 samples) {
+    return splitColumns(simd::extractHalf(samples, 0), simd::extractHalf(samples, 1));
 }
 
 // splitColumns of the 16 samples (32 bytes) at p.

@@ -27,29 +27,33 @@ namespace vantorix::reconstruction {
 
 namespace guided {
 
-using simd::Int256;
+// The kernel works on a chunk as two halves of 16 columns (8 cells), each in
+// 128-bit vectors of 8 16-bit lanes, lane j for cell column j of the half:
+// the integer work in the width the processor has for it, so no value is
+// split into halves and joined again between the operations.
+using simd::Int128;
 
 // v >> Bits per signed 16-bit lane, rounding toward −∞ (an arithmetic shift),
-// for 2 ≤ Bits ≤ 15: the signed high half of v × 2^(16 − Bits). The vector
-// layer has no shifts; this is the same one instruction per half.
+// for 2 ≤ Bits ≤ 15: the signed high half of v × 2^(16 − Bits), one
+// instruction.
 template <int Bits>
-VANTORIX_INLINE Int256 shiftRightArithmetic16(Int256 v) {
+VANTORIX_INLINE Int128 shiftRightArithmetic16(Int128 v) {
     static_assert(Bits >= 2 && Bits <= 15, "2^(16 - Bits) must be a positive 16-bit value");
-    return simd::mulHigh16(v, simd::broadcast16<Int256>(int16_t(1 << (16 - Bits))));
+    return simd::mulHigh16(v, simd::broadcast16<Int128>(int16_t(1 << (16 - Bits))));
 }
 
-// Guide measures of one direction at 16 target columns, from the Y values at
+// Guide measures of one direction at 8 target columns, from the Y values at
 // the first end, the target and the second end:
 //   rise = |median(first, target, second) − first|, span = |second − first|,
 // formed in 16-bit lanes (wrapping subtraction, abs16).
 struct GuideMeasures {
-    Int256 rise;
-    Int256 span;
+    Int128 rise;
+    Int128 span;
 };
 
-VANTORIX_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 second) {
+VANTORIX_INLINE GuideMeasures guideMeasures(Int128 first, Int128 target, Int128 second) {
     using namespace simd;
-    const Int256 median = max16(min16(first, second), min16(max16(first, second), target));
+    const Int128 median = max16(min16(first, second), min16(max16(first, second), target));
     return {abs16(sub16(median, first)), abs16(sub16(second, first))};
 }
 
@@ -65,63 +69,67 @@ VANTORIX_INLINE GuideMeasures guideMeasures(Int256 first, Int256 target, Int256 
 // or below with luma flat along the direction, d = 0) implies c = 0 and so
 // P = 0; the divisor is taken as 1 there, so q = 0 and W is the mean 2(a + b)
 // instead of the product of 0 and an infinite reciprocal. No other D changes.
-VANTORIX_INLINE Int256 guidedInterpolate(Int256 a, Int256 b, const GuideMeasures& m, Int256 floor) {
+// Steps 4 and 5 run on the 8 lanes widened to 32 bits in one 8-lane float
+// vector.
+VANTORIX_INLINE Int128 guidedInterpolate(Int128 a, Int128 b, const GuideMeasures& m, Int128 floor) {
     using namespace simd;
-    const Int256 zeros = broadcast16<Int256>(0);
-    const Int256 divisor = max16(m.span, floor);
-    const Int256 n = sub16(add16(m.rise, m.rise), m.span);
-    const Int256 step = subSat16(b, a);
-    const Int256 twiceStep = add16(step, step);
-    const Int256 productLow = mulLow16(n, twiceStep);
-    const Int256 productHigh = mulHigh16(n, twiceStep);
-    // 32-bit lanes {0-3 | 8-11} and {4-7 | 12-15}; the pack below restores the order.
-    const auto quotient = [&](Int256 product, Int256 divisor32) {
-        const Float8 d = max(toFloat(divisor32), VecOne);
-        return toIntRound(mul(toFloat(product), reciprocalApprox(d)));
-    };
-    const Int256 q = packSat32To16(quotient(unpackLo16(productLow, productHigh), unpackLo16(divisor, zeros)),
-                                   quotient(unpackHi16(productLow, productHigh), unpackHi16(divisor, zeros)));
-    const Int256 sum = addSat16(a, b);
+    const Int128 zeros = zero<Int128>();
+    const Int128 divisor = max16(m.span, floor);
+    const Int128 n = sub16(add16(m.rise, m.rise), m.span);
+    const Int128 step = subSat16(b, a);
+    const Int128 twiceStep = add16(step, step);
+    const Int128 productLow = mulLow16(n, twiceStep);
+    const Int128 productHigh = mulHigh16(n, twiceStep);
+    const Int256 product = combineHalves(unpackHi16(productLow, productHigh), unpackLo16(productLow, productHigh));
+    const Int256 divisor32 = combineHalves(unpackHi16(divisor, zeros), unpackLo16(divisor, zeros));
+    const Float8 d = max(toFloat(divisor32), VecOne);
+    const Int256 q32 = toIntRound(mul(toFloat(product), reciprocalApprox(d)));
+    const Int128 q = packSat32To16(extractHalf(q32, 0), extractHalf(q32, 1));
+    const Int128 sum = addSat16(a, b);
     return addSat16(q, add16(sum, sum));
 }
 
 // (W + 2) >> 2: one estimate at sample scale, rounded half up (16-bit add).
-VANTORIX_INLINE Int256 scaleOne(Int256 w) {
-    return shiftRightArithmetic16<2>(simd::add16(w, simd::broadcast16<Int256>(2)));
+VANTORIX_INLINE Int128 scaleOne(Int128 w) {
+    return shiftRightArithmetic16<2>(simd::add16(w, simd::broadcast16<Int128>(2)));
 }
 
 // (W1 + W2 + 4) >> 3: the mean of two estimates at sample scale, rounded half
 // up (16-bit adds).
-VANTORIX_INLINE Int256 scaleMeanOfTwo(Int256 w1, Int256 w2) {
+VANTORIX_INLINE Int128 scaleMeanOfTwo(Int128 w1, Int128 w2) {
     using namespace simd;
-    return shiftRightArithmetic16<3>(add16(add16(w1, w2), broadcast16<Int256>(4)));
+    return shiftRightArithmetic16<3>(add16(add16(w1, w2), broadcast16<Int128>(4)));
 }
 
-// Y of one row around the chunk, lane j for cell column j (j = 0…15) of the
-// chunk: columns 2j − 1, 2j, 2j + 1 and 2j + 2 from the chunk's first column.
+// Y of one row around the half, lane j for cell column j (j = 0…7) of the
+// half: columns 2j − 1, 2j, 2j + 1 and 2j + 2 from the half's first column.
 struct LumaRow {
-    Int256 prevOdd;   // 2j − 1
-    Int256 even;      // 2j
-    Int256 odd;       // 2j + 1
-    Int256 nextEven;  // 2j + 2
+    Int128 prevOdd;   // 2j − 1
+    Int128 even;      // 2j
+    Int128 odd;       // 2j + 1
+    Int128 nextEven;  // 2j + 2
 };
 
-// Reads columns −1 … 32 of the row at p (p at the chunk's first column).
+// The even-position and odd-position samples of the 16 at p (two 16-byte
+// loads): even lane i = sample 2i, odd lane i = sample 2i + 1.
+VANTORIX_INLINE ColumnPair loadColumns16(const uint16_t* p) {
+    using namespace simd;
+    return splitColumns(load<Int128>(p), load<Int128>(p + 8));
+}
+
+// Reads columns −1 … 16 of the row at p (p at the half's first column).
 VANTORIX_INLINE LumaRow loadLumaRow(const uint16_t* p) {
-    const ColumnPair a0 = loadColumns(p - 1);   // columns −1 … 14
-    const ColumnPair a1 = loadColumns(p + 15);  // 15 … 30
-    const ColumnPair b0 = loadColumns(p + 1);   // 1 … 16
-    const ColumnPair b1 = loadColumns(p + 17);  // 17 … 32
-    return {joinHalves(a0.even, a1.even), joinHalves(a0.odd, a1.odd), joinHalves(b0.even, b1.even),
-            joinHalves(b0.odd, b1.odd)};
+    const ColumnPair a = loadColumns16(p - 1);  // columns −1 … 14
+    const ColumnPair b = loadColumns16(p + 1);  // columns 1 … 16
+    return {a.even, a.odd, b.even, b.odd};
 }
 
 // The Y values around the targets of one column parity: left, centre (the
 // targets' own column) and right, for the rows above, at and below the row.
 struct ParityLuma {
-    Int256 left[3];
-    Int256 centre[3];
-    Int256 right[3];
+    Int128 left[3];
+    Int128 centre[3];
+    Int128 right[3];
 };
 
 template <bool Odd>
@@ -151,52 +159,52 @@ VANTORIX_INLINE GuideMeasures antiDiagonal(const ParityLuma& p) {
     return guideMeasures(p.left[2], p.centre[1], p.right[0]);
 }
 
-// 32 outputs from their even-column and odd-column values (lane j = column 2j
+// 16 outputs from their even-column and odd-column values (lane j = column 2j
 // and 2j + 1), stored in column order.
-VANTORIX_INLINE void storeInterleaved(int16_t* out, Int256 even, Int256 odd) {
+VANTORIX_INLINE void storeInterleaved(int16_t* out, Int128 even, Int128 odd) {
     using namespace simd;
-    storeHalves(out + 16, out, unpackLo16(even, odd));      // columns 0-7, 16-23
-    storeHalves(out + 24, out + 8, unpackHi16(even, odd));  // columns 8-15, 24-31
+    store(out, unpackLo16(even, odd));      // columns 0-7
+    store(out + 8, unpackHi16(even, odd));  // columns 8-15
 }
 
-// The C values of cell columns j + offset, j = 0…15, of the row at p.
-VANTORIX_INLINE Int256 loadCells(const int16_t* p, int offset) { return simd::load<Int256>(p + offset); }
+// The C values of cell columns j + offset, j = 0…7, of the row at p.
+VANTORIX_INLINE Int128 loadCells(const int16_t* p, int offset) { return simd::load<Int128>(p + offset); }
 
-// The 32 outputs of one plane on a row that holds its samples (s: its C row
-// at the chunk's first cell): samples copied, the columns between them blended
+// The 16 outputs of one plane on a row that holds its samples (s: its C row
+// at the half's first cell): samples copied, the columns between them blended
 // from the left and right neighbours. ColumnsOdd: the samples lie in the odd
 // columns, out[2j + 1] = s[j] and out[2j] from s[j − 1] and s[j]; otherwise
 // out[2j] = s[j] and out[2j + 1] from s[j] and s[j + 1]. targets: the Y around
 // the interpolated columns (the other parity).
 template <bool ColumnsOdd>
-VANTORIX_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s, Int256 floor) {
-    const Int256 left = loadCells(s, ColumnsOdd ? -1 : 0);
-    const Int256 right = loadCells(s, ColumnsOdd ? 0 : 1);
-    const Int256 between = scaleOne(guidedInterpolate(left, right, horizontal(targets), floor));
+VANTORIX_INLINE void interpolateSampleRow(int16_t* out, const ParityLuma& targets, const int16_t* s, Int128 floor) {
+    const Int128 left = loadCells(s, ColumnsOdd ? -1 : 0);
+    const Int128 right = loadCells(s, ColumnsOdd ? 0 : 1);
+    const Int128 between = scaleOne(guidedInterpolate(left, right, horizontal(targets), floor));
     if (ColumnsOdd)
         storeInterleaved(out, between, right);
     else
         storeInterleaved(out, left, between);
 }
 
-// The 32 outputs of one plane on a row between two of its sample rows, A
+// The 16 outputs of one plane on a row between two of its sample rows, A
 // above and B below: in its sample columns the vertical blend of A[j] and
-// B[j]; in the other columns the average of the two diagonal blends. ColumnsOdd: the
-// plane's columns are the odd ones. own and other: the Y around the plane's
-// own columns and around the others.
+// B[j]; in the other columns the average of the two diagonal blends.
+// ColumnsOdd: the plane's columns are the odd ones. own and other: the Y
+// around the plane's own columns and around the others.
 template <bool ColumnsOdd>
 VANTORIX_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const ParityLuma& other, const int16_t* above,
-                                    const int16_t* below, Int256 floor) {
+                                    const int16_t* below, Int128 floor) {
     // The other-column target lies between cell columns j and j + side: j + 1
     // for a plane on even columns (target 2j + 1), j − 1 on odd ones (target 2j).
     const int side = ColumnsOdd ? -1 : 1;
-    const Int256 aboveOwn = loadCells(above, 0), belowOwn = loadCells(below, 0);
-    const Int256 aboveSide = loadCells(above, side), belowSide = loadCells(below, side);
-    const Int256 down = scaleOne(guidedInterpolate(aboveOwn, belowOwn, vertical(own), floor));
+    const Int128 aboveOwn = loadCells(above, 0), belowOwn = loadCells(below, 0);
+    const Int128 aboveSide = loadCells(above, side), belowSide = loadCells(below, side);
+    const Int128 down = scaleOne(guidedInterpolate(aboveOwn, belowOwn, vertical(own), floor));
     // Diagonal: upper-left to lower-right; anti-diagonal: lower-left to upper-right.
-    const Int256 aboveLeft = ColumnsOdd ? aboveSide : aboveOwn, aboveRight = ColumnsOdd ? aboveOwn : aboveSide;
-    const Int256 belowLeft = ColumnsOdd ? belowSide : belowOwn, belowRight = ColumnsOdd ? belowOwn : belowSide;
-    const Int256 across = scaleMeanOfTwo(guidedInterpolate(aboveLeft, belowRight, diagonal(other), floor),
+    const Int128 aboveLeft = ColumnsOdd ? aboveSide : aboveOwn, aboveRight = ColumnsOdd ? aboveOwn : aboveSide;
+    const Int128 belowLeft = ColumnsOdd ? belowSide : belowOwn, belowRight = ColumnsOdd ? belowOwn : belowSide;
+    const Int128 across = scaleMeanOfTwo(guidedInterpolate(aboveLeft, belowRight, diagonal(other), floor),
                                          guidedInterpolate(belowLeft, aboveRight, antiDiagonal(other), floor));
     if (ColumnsOdd)
         storeInterleaved(out, across, down);
@@ -204,19 +212,33 @@ VANTORIX_INLINE void fillMissingRow(int16_t* out, const ParityLuma& own, const P
         storeInterleaved(out, down, across);
 }
 
-// One chunk with the planes placed: the sample plane has its samples in this
+// One half with the planes placed: the sample plane has its samples in this
 // row (its C row at sampleRow), the missing plane in the rows above and below
 // (missingAbove, missingBelow). The planes sit at opposite corners of the
 // cell, so the missing plane's columns are the other parity, and the sample
 // plane's interpolated columns are the missing plane's own columns.
 template <bool SampleColumnsOdd>
-VANTORIX_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
-                                            const int16_t* sampleRow, const int16_t* missingAbove,
-                                            const int16_t* missingBelow, Int256 floor) {
+VANTORIX_INLINE void reconstructPlacedHalf(int16_t* sampleOut, int16_t* missingOut, const LumaRow (&rows)[3],
+                                           const int16_t* sampleRow, const int16_t* missingAbove,
+                                           const int16_t* missingBelow, Int128 floor) {
     const ParityLuma sampleColumns = parityLuma<SampleColumnsOdd>(rows);
     const ParityLuma missingColumns = parityLuma<!SampleColumnsOdd>(rows);
     interpolateSampleRow<SampleColumnsOdd>(sampleOut, missingColumns, sampleRow, floor);
     fillMissingRow<!SampleColumnsOdd>(missingOut, missingColumns, sampleColumns, missingAbove, missingBelow, floor);
+}
+
+// The two halves of a chunk: columns 0 … 15 and 16 … 31 (C cells 0 … 7 and
+// 8 … 15), each read and written as its own 16 columns.
+template <bool SampleColumnsOdd>
+VANTORIX_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missingOut, const uint16_t* yRow,
+                                            ptrdiff_t stride, const int16_t* sampleRow, const int16_t* missingAbove,
+                                            const int16_t* missingBelow, Int128 floor) {
+    for (int h = 0; h < 2; ++h) {
+        const uint16_t* y = yRow + 16 * h;
+        const LumaRow rows[3] = {loadLumaRow(y - stride), loadLumaRow(y), loadLumaRow(y + stride)};
+        reconstructPlacedHalf<SampleColumnsOdd>(sampleOut + 16 * h, missingOut + 16 * h, rows, sampleRow + 8 * h,
+                                                missingAbove + 8 * h, missingBelow + 8 * h, floor);
+    }
 }
 
 }  // namespace guided
@@ -246,7 +268,6 @@ VANTORIX_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, cons
     using namespace guided;
     const uint32_t phase = static_cast<uint32_t>(cellPhase);
     if (phase > 3) return;
-    const LumaRow rows[3] = {loadLumaRow(yRow - stride), loadLumaRow(yRow), loadLumaRow(yRow + stride)};
     // The two planes sit at opposite corners of the cell: on any row one of
     // them has samples and the other has them on the rows around it. Phase
     // and row parity decide which, and in which columns (sites: U/L upper
@@ -265,10 +286,13 @@ VANTORIX_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, cons
     // The missing plane's sample rows have the other parity: above and below.
     const int16_t* missingAbove = rowOdd ? missingRow : missingRow - chromaPitch;
     const int16_t* missingBelow = rowOdd ? missingRow + chromaPitch : missingRow;
+    const Int128 floor8 = simd::extractHalf(floor, 0);
     if (sampleColumnsOdd)
-        reconstructPlacedChunk<true>(sampleOut, missingOut, rows, sampleRow, missingAbove, missingBelow, floor);
+        reconstructPlacedChunk<true>(sampleOut, missingOut, yRow, stride, sampleRow, missingAbove, missingBelow,
+                                     floor8);
     else
-        reconstructPlacedChunk<false>(sampleOut, missingOut, rows, sampleRow, missingAbove, missingBelow, floor);
+        reconstructPlacedChunk<false>(sampleOut, missingOut, yRow, stride, sampleRow, missingAbove, missingBelow,
+                                      floor8);
 }
 
 }  // namespace vantorix::reconstruction

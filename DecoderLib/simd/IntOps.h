@@ -78,11 +78,6 @@ VANTORIX_INLINE Int128 averageU16(Int128 a, Int128 b) { return {_mm_avg_epu16(a.
 // ---------------------------------------------------------------------------
 // Multiply
 
-namespace detail {
-// The 128-bit step of the Int256-only multiply.
-VANTORIX_INLINE Int128 mulHigh16(Int128 a, Int128 b) { return {_mm_mulhi_epi16(a.raw, b.raw)}; }
-}  // namespace detail
-
 // mulLow16(a, b): 16-bit lanes, r[i] = low 16 bits of a[i] × b[i] (the same
 // for signed and unsigned lanes; 256 × 256 gives 0, −1 × −1 gives 1). Each
 // lane is independent of the others, so the Int256 form computes each half's
@@ -97,7 +92,8 @@ VANTORIX_INLINE Int256 mulLow32(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVE
 // mulHigh16(a, b): 16-bit lanes, r[i] = bits 16–31 of the signed 32-bit
 // product a[i] × b[i], i.e. (a[i] × b[i]) >> 16 (−32768 × −32768 gives 16384,
 // −1 × 1 gives −1). The four groups of four lanes are computed alike.
-VANTORIX_INLINE Int256 mulHigh16(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(detail::mulHigh16, a, b); }
+VANTORIX_INLINE Int128 mulHigh16(Int128 a, Int128 b) { return {_mm_mulhi_epi16(a.raw, b.raw)}; }
+VANTORIX_INLINE Int256 mulHigh16(Int256 a, Int256 b) { return VANTORIX_SIMD_HALVES2(mulHigh16, a, b); }
 
 // mulHighRound16(a, b): 16-bit lanes, r[i] = low 16 bits of
 // ((a[i] × b[i] >> 14) + 1) >> 1 of the signed 32-bit product: the high half

@@ -169,7 +169,7 @@ const IntBinaryCase kMultiply[] = {
     {"mulLow32", 4, 4, drawLanes<int32_t>, drawLanes<int32_t>, LAYER_OP2(mulLow32), LAYER_OP2(mulLow32),
      lanewise<int32_t, product>,
      {{65536, 65536, 0}, {-1, -1, 1}, {INT32_MIN, -1, INT32_MIN}, {65535, 65535, -131071}}},
-    {"mulHigh16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, nullptr, LAYER_OP2(mulHigh16),
+    {"mulHigh16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, LAYER_OP2(mulHigh16), LAYER_OP2(mulHigh16),
      lanewise<int16_t, productHigh16>,
      {{-32768, -32768, 16384}, {-1, 1, -1}, {1, 1, 0}, {32767, 32767, 16383}}},
     {"mulHighRound16", 2, 2, drawLanes<int16_t>, drawLanes<int16_t>, LAYER_OP2(mulHighRound16), nullptr,
