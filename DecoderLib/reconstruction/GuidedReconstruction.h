@@ -241,6 +241,26 @@ VANTORIX_INLINE void reconstructPlacedChunk(int16_t* sampleOut, int16_t* missing
     }
 }
 
+// Two rows of a half at once, an even row and the odd row below it, which
+// share two of their three Y rows (four loaded instead of six). The odd row
+// has the planes' roles swapped: the even row's missing plane has its
+// samples on the odd row, in the other column parity, and the even row's
+// sample plane is missing there between its C rows k and k + 1.
+template <bool SampleColumnsOdd>
+VANTORIX_INLINE void reconstructPlacedHalfPair(int16_t* sampleOut0, int16_t* missingOut0, int16_t* sampleOut1,
+                                               int16_t* missingOut1, const uint16_t* y, ptrdiff_t stride,
+                                               const int16_t* sampleRow, const int16_t* missingRow,
+                                               ptrdiff_t chromaPitch, Int128 floor) {
+    const LumaRow above = loadLumaRow(y - stride), row0 = loadLumaRow(y), row1 = loadLumaRow(y + stride),
+                  below = loadLumaRow(y + 2 * stride);
+    const LumaRow evenRows[3] = {above, row0, row1};
+    const LumaRow oddRows[3] = {row0, row1, below};
+    reconstructPlacedHalf<SampleColumnsOdd>(sampleOut0, missingOut0, evenRows, sampleRow, missingRow - chromaPitch,
+                                            missingRow, floor);
+    reconstructPlacedHalf<!SampleColumnsOdd>(sampleOut1, missingOut1, oddRows, missingRow, sampleRow,
+                                             sampleRow + chromaPitch, floor);
+}
+
 }  // namespace guided
 
 // Full-resolution C1 and C2 at (row, x … x + 31) into c1Out[0…31] and
@@ -293,6 +313,40 @@ VANTORIX_INLINE void reconstructChromaChunk(int16_t* c1Out, int16_t* c2Out, cons
     else
         reconstructPlacedChunk<false>(sampleOut, missingOut, yRow, stride, sampleRow, missingAbove, missingBelow,
                                       floor8);
+}
+
+// reconstructChromaChunk for an even row and the row below it at once: the
+// same outputs as two calls (row at c1Out0, c2Out0 and row + 1 at c1Out1,
+// c2Out1), with the Y rows the two share read once. row must be even, so
+// both rows lie in the cells of C row row / 2 (c1Row, c2Row); the reads are
+// the two calls' reads together.
+VANTORIX_INLINE void reconstructChromaChunkPair(int16_t* c1Out0, int16_t* c2Out0, int16_t* c1Out1, int16_t* c2Out1,
+                                                const uint16_t* yRow, const int16_t* c1Row, const int16_t* c2Row,
+                                                int32_t stride, const simd::Int256& floor, CellPhase cellPhase) {
+    using namespace guided;
+    const uint32_t phase = static_cast<uint32_t>(cellPhase);
+    if (phase > 3) return;
+    // The even row's placement (see reconstructChromaChunk); the odd row's is
+    // the other plane in the other columns.
+    const bool sampleIsC1 = (phase & 1u) != 0;
+    const bool sampleColumnsOdd = phase < 2;
+    const ptrdiff_t chromaPitch = stride >> 1;
+    int16_t* const sampleOut0 = sampleIsC1 ? c1Out0 : c2Out0;
+    int16_t* const missingOut0 = sampleIsC1 ? c2Out0 : c1Out0;
+    int16_t* const sampleOut1 = sampleIsC1 ? c2Out1 : c1Out1;  // the even row's missing plane
+    int16_t* const missingOut1 = sampleIsC1 ? c1Out1 : c2Out1;
+    const int16_t* const sampleRow = sampleIsC1 ? c1Row : c2Row;
+    const int16_t* const missingRow = sampleIsC1 ? c2Row : c1Row;
+    const Int128 floor8 = simd::extractHalf(floor, 0);
+    for (int h = 0; h < 2; ++h) {
+        const int o = 16 * h, c = 8 * h;
+        if (sampleColumnsOdd)
+            reconstructPlacedHalfPair<true>(sampleOut0 + o, missingOut0 + o, sampleOut1 + o, missingOut1 + o,
+                                            yRow + o, stride, sampleRow + c, missingRow + c, chromaPitch, floor8);
+        else
+            reconstructPlacedHalfPair<false>(sampleOut0 + o, missingOut0 + o, sampleOut1 + o, missingOut1 + o,
+                                             yRow + o, stride, sampleRow + c, missingRow + c, chromaPitch, floor8);
+    }
 }
 
 }  // namespace vantorix::reconstruction

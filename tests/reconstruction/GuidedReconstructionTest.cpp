@@ -130,6 +130,40 @@ TEST(GuidedReconstruction, MatchesScalarStatementWithinReciprocalBound) {
     EXPECT_GT(exact, total / 2);
 }
 
+// The pair form on an even row gives, for both rows, what the one-row form
+// gives (which the test above holds to the statement), over every phase,
+// random planes of every pattern and the floors above, at chunk columns
+// away from and near the planes' edges; every phase above 3 writes nothing.
+TEST(GuidedReconstruction, RowPairsGiveWhatSingleRowsGive) {
+    std::mt19937 rng(4321);
+    Planes planes;
+    const int16_t floors[] = {1, 16, 600, 0, -5};
+    for (int trial = 0; trial < 30; ++trial) {
+        test::fillLuma(planes.y, test::kPatterns[trial % 5], rng);
+        test::fillChroma(planes.c1, test::kPatterns[rng() % 5], rng);
+        test::fillChroma(planes.c2, test::kPatterns[rng() % 5], rng);
+        const int16_t floor = floors[trial % 5];
+        for (uint32_t phase = 0; phase < 6; ++phase)
+            for (int32_t row : {2}) {
+                for (int32_t x : {2, 32, 62}) {
+                    SCOPED_TRACE(::testing::Message() << "phase " << phase << " x " << x << " trial " << trial);
+                    const Chunk even = planes.chunk(row, x), odd = planes.chunk(row + 1, x);
+                    const Outputs want0 = run(even, floor, phase), want1 = run(odd, floor, phase);
+                    test::PaddedOutput c10(1, 64, 0x5a), c20(1, 64, 0x5a), c11(1, 64, 0x5a), c21(1, 64, 0x5a);
+                    reconstructChromaChunkPair(c10.as<int16_t>(), c20.as<int16_t>(), c11.as<int16_t>(),
+                                               c21.as<int16_t>(), even.yRow, even.c1Row, even.c2Row, even.stride,
+                                               simd::broadcast16<simd::Int256>(floor), CellPhase(phase));
+                    for (const test::PaddedOutput* o : {&c10, &c20, &c11, &c21}) EXPECT_TRUE(o->paddingIntact());
+                    EXPECT_EQ(std::memcmp(c10.data(), want0.c1, 64), 0) << "C1, even row";
+                    EXPECT_EQ(std::memcmp(c20.data(), want0.c2, 64), 0) << "C2, even row";
+                    EXPECT_EQ(std::memcmp(c11.data(), want1.c1, 64), 0) << "C1, odd row";
+                    EXPECT_EQ(std::memcmp(c21.data(), want1.c2, 64), 0) << "C2, odd row";
+                    if (HasFailure()) return;
+                }
+            }
+    }
+}
+
 TEST(GuidedReconstruction, FlatPlanesGiveTheirValueWhateverTheLuma) {
     std::mt19937 rng(1);
     Planes planes;
