@@ -170,7 +170,7 @@ VANTORIX_INLINE void runChain(const FinishContext* context, uint32_t flags, uint
                               colour::PixelBlock (&block)[2 * Runs]) {
     using namespace simd;
     static_assert(Slot >= 0 && Slot < kPipelineFormatCount, "pipeline format slots 0..9");
-    // The context's items, once on entry (the flags were read by finishRun).
+    // The context's items, once on entry (the flags were read by finishRuns).
     const ProcessingState& state = *context->state;
     const ChainConstants& k = context->constants;
     const float* const floatLut = context->floatLut;

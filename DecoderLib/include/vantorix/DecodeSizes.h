@@ -35,17 +35,11 @@ struct MacroblockSamples {
     int32_t chromaColumns;
 };
 
-// Per (profile, scale), indexed [profile][scale]:
-//
-//   profile             Full            Half           Quarter       Eighth
-//   SingleStream        8×16, 4×8       4×8, 4×8       2×4, 2×4      1×2, 1×2
-//   MultiStream8x8      8×16, 4×8       4×8, 2×4       2×4, 1×2      1×2, 1×2
-//   MultiStream12x12    12×24, 6×12     8×16, 4×8      4×8, 2×4      2×4, 1×2
-//   MultiStream12x6     (not decoded)   8×16, 4×8      4×8, 2×4      2×4, 1×2
-//
-// (Y rows × columns, C rows × columns.) Below Full a 12×12 block shrinks to
-// 8×8, not 6×6. MultiStream12x6 at Full lists the coded block sizes, but
-// its kernels refuse every job (decodesAt is false there).
+// Indexed [profile][scale]: one row per CodingProfile (SingleStream first),
+// one entry per DecodeScale (Full first), each {Y rows, Y columns, C rows, C
+// columns}. Below Full a 12×12 block shrinks to 8×8, not 6×6.
+// MultiStream12x6 at Full lists the coded block sizes, but its kernels refuse
+// every job (decodesAt is false there).
 inline constexpr MacroblockSamples kMacroblockSamples[4][4] = {
     {{8, 16, 4, 8}, {4, 8, 4, 8}, {2, 4, 2, 4}, {1, 2, 1, 2}},
     {{8, 16, 4, 8}, {4, 8, 2, 4}, {2, 4, 1, 2}, {1, 2, 1, 2}},
