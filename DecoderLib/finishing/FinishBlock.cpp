@@ -5,6 +5,7 @@
 #include "finishing/FinishBlock.h"
 
 #include "colour/PlaneBlockLoader.h"
+#include "common/Attributes.h"
 #include "finishing/FinishChain.h"
 #include "finishing/FormatTraits.h"
 
@@ -19,10 +20,19 @@ void finishBlock(const FinishContext* context, uint8_t* out, const uint16_t* y, 
     finishRuns<Slot, 1>(context, outs, block);
 }
 
+// The caller's blocks channel by channel, each one 32-byte move: a copy of
+// the whole aggregate goes through memory in 16-byte pieces, which the
+// chain's 32-byte reads cannot take from the store buffer.
+VANTORIX_INLINE void copyBlock(colour::PixelBlock& to, const colour::PixelBlock& from) {
+    for (int c = 0; c < 3; ++c) to.channel[c] = simd::load<simd::Float8>(&from.channel[c]);
+}
+
 template <int Slot>
 void finishBlock(const FinishContext* context, uint8_t* out, const colour::PixelBlock* first8,
                  const colour::PixelBlock* last8) {
-    colour::PixelBlock block[2] = {*first8, *last8};
+    colour::PixelBlock block[2];
+    copyBlock(block[0], *first8);
+    copyBlock(block[1], *last8);
     uint8_t* const outs[1] = {out};
     finishRuns<Slot, 1>(context, outs, block);
 }
@@ -40,7 +50,11 @@ void finishPair(const FinishContext* context, uint8_t* out0, const uint16_t* y0,
 template <int Slot>
 void finishPair(const FinishContext* context, uint8_t* out0, const colour::PixelBlock* run0, uint8_t* out1,
                 const colour::PixelBlock* run1) {
-    colour::PixelBlock block[4] = {run0[0], run0[1], run1[0], run1[1]};
+    colour::PixelBlock block[4];
+    copyBlock(block[0], run0[0]);
+    copyBlock(block[1], run0[1]);
+    copyBlock(block[2], run1[0]);
+    copyBlock(block[3], run1[1]);
     uint8_t* const outs[2] = {out0, out1};
     finishRuns<Slot, 2>(context, outs, block);
 }

@@ -45,27 +45,16 @@ void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Fi
             resampleC(&c2, args.c2Plane + x, args.stride, int32_t(s), minRow, maxRow, mode, &frame.curve());
             const size_t column = size_t(x - rect.x) * BytesPerPixel;
             // Output rows in pairs, finished together; an odd last row alone.
+            // Every family hands over the resampled 16-bit rows as they are:
+            // the float form on their exact conversion gives the same bytes.
             for (uint32_t i = 0; i < rows; i += 2) {
                 uint8_t* const out = frame.row(o + i) + column;
                 const int r0 = int(i), r1 = int(i) + 1;
-                if constexpr (Family == PipelineFamily::Guided) {
-                    if (i + 1 < rows)
-                        finishTwo(finish, frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0),
-                                  frame.row(o + i + 1) + column, y.unsignedRow(r1), c1.signedRow(r1),
-                                  c2.signedRow(r1));
-                    else
-                        finish(frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0));
-                } else {
-                    colour::PixelBlock run0[2], run1[2];
-                    colour::loadPlaneBlock(&run0[0], &run0[1], y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0));
-                    if (i + 1 < rows) {
-                        colour::loadPlaneBlock(&run1[0], &run1[1], y.unsignedRow(r1), c1.signedRow(r1),
-                                               c2.signedRow(r1));
-                        finishTwo(finish, frame.context(), out, run0, frame.row(o + i + 1) + column, run1);
-                    } else {
-                        finish(frame.context(), out, &run0[0], &run0[1]);
-                    }
-                }
+                if (i + 1 < rows)
+                    finishTwo(finish, frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0),
+                              frame.row(o + i + 1) + column, y.unsignedRow(r1), c1.signedRow(r1), c2.signedRow(r1));
+                else
+                    finish(frame.context(), out, y.unsignedRow(r0), c1.signedRow(r0), c2.signedRow(r0));
             }
         }
     }

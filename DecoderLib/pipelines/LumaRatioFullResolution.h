@@ -79,17 +79,26 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
                         colour::loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride,
                                             args.c1Plane + i + stride, args.c2Plane + i + stride, &curve);
                 } else {
-                    colour::loadPlaneBlock(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i);
+                    // The samples as they are stored: the 16-bit form gives
+                    // the bytes of the float form on their exact conversion.
+                    const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
+                    const uint16_t* const y = args.yPlane + i;
+                    const int16_t* const c1 = args.c1Plane + i;
+                    const int16_t* const c2 = args.c2Plane + i;
                     if (lowerInside)
-                        colour::loadPlaneBlock(&lower[0], &lower[1], args.yPlane + i + stride, args.c1Plane + i + stride,
-                                       args.c2Plane + i + stride);
+                        finishTwo(finish, frame.context(), upperRow + column, y, c1, c2, lowerRow + column, y + stride,
+                                  c1 + stride, c2 + stride);
+                    else
+                        finish(frame.context(), upperRow + column, y, c1, c2);
                 }
             }
             const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
-            if (lowerInside)
-                finishTwo(finish, frame.context(), upperRow + column, upper, lowerRow + column, lower);
-            else
-                finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
+            if constexpr (PerCell || Curve) {
+                if (lowerInside)
+                    finishTwo(finish, frame.context(), upperRow + column, upper, lowerRow + column, lower);
+                else
+                    finish(frame.context(), upperRow + column, &upper[0], &upper[1]);
+            }
             // The C column is walked on the per-cell path only: the full-
             // resolution path reads no chroma geometry.
             if (k == 0) {

@@ -62,8 +62,8 @@ enum ProcessingFlags : uint32_t {
 };
 
 // Sites of the C1 and C2 samples inside each 2x2 cell of Y, for the Guided
-// reconstruction (rows and columns counted from 0, so the upper-left site is
-// at an even row and column). Values above 3 are refused (OutputPipeline,
+// reconstruction; a cell's upper-left sample has an even row and column
+// index in Y. Values above 3 are refused (OutputPipeline,
 // ReconstructionBand).
 enum class CellPhase : uint32_t {
     Grbg = 0,  // C1 lower-left,  C2 upper-right
