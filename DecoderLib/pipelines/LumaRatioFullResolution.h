@@ -57,43 +57,43 @@ void lumaRatioRows(const BandFrame& frame, const BandArguments& args, const Fini
         const int32_t cRow = PerCell ? chroma.originY + int32_t(r) / stepY : 0;
         int32_t c = 0, cColumn = chroma.originX;
         for (int32_t k = 0; k == 0 || c < activeWidth; ++k) {
-            colour::PixelBlock upper[2], lower[2];
-            if constexpr (PerCell) {
-                const PlanePosition posY = makePlanePosition(yRow, luma.originX + c);
-                const PlanePosition posC = makePlanePosition(cRow, cColumn);
-                CellBlock block;
-                if constexpr (Curve)
-                    block = upsampleChromaRatioCurve(posY, posC, args.yPlane, args.c1Plane, args.c2Plane, stride,
-                                                     chromaPitch, curve, black, floor);
-                else
-                    block = upsampleChromaRatio(posY, posC, args.yPlane, args.c1Plane, args.c2Plane, stride,
-                                                chromaPitch, black16, floor16);
-                spreadCellBlock(block, upper, lower);
-            } else {
+            const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
+            if constexpr (!PerCell && !Curve) {
+                // The samples as they are stored: the 16-bit form gives the
+                // bytes of the float form on their exact conversion. A lower
+                // row below the image is neither read nor written.
                 const int64_t i = common::planeIndex(yRow, stride, luma.originX + c);
-                // A lower row below the image is neither read nor written.
-                if constexpr (Curve) {
-                    colour::loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i, args.c2Plane + i,
-                                        &curve);
+                const uint16_t* const y = args.yPlane + i;
+                const int16_t* const c1 = args.c1Plane + i;
+                const int16_t* const c2 = args.c2Plane + i;
+                if (lowerInside)
+                    finishTwo(finish, frame.context(), upperRow + column, y, c1, c2, lowerRow + column, y + stride,
+                              c1 + stride, c2 + stride);
+                else
+                    finish(frame.context(), upperRow + column, y, c1, c2);
+            } else {
+                colour::PixelBlock upper[2], lower[2];
+                if constexpr (PerCell) {
+                    const PlanePosition posY = makePlanePosition(yRow, luma.originX + c);
+                    const PlanePosition posC = makePlanePosition(cRow, cColumn);
+                    CellBlock block;
+                    if constexpr (Curve)
+                        block = upsampleChromaRatioCurve(posY, posC, args.yPlane, args.c1Plane, args.c2Plane, stride,
+                                                         chromaPitch, curve, black, floor);
+                    else
+                        block = upsampleChromaRatio(posY, posC, args.yPlane, args.c1Plane, args.c2Plane, stride,
+                                                    chromaPitch, black16, floor16);
+                    spreadCellBlock(block, upper, lower);
+                } else {
+                    // Full-resolution planes bent by the curve; a lower row
+                    // below the image is neither read nor written.
+                    const int64_t i = common::planeIndex(yRow, stride, luma.originX + c);
+                    colour::loadPlaneBlockCurve(&upper[0], &upper[1], args.yPlane + i, args.c1Plane + i,
+                                                args.c2Plane + i, &curve);
                     if (lowerInside)
                         colour::loadPlaneBlockCurve(&lower[0], &lower[1], args.yPlane + i + stride,
-                                            args.c1Plane + i + stride, args.c2Plane + i + stride, &curve);
-                } else {
-                    // The samples as they are stored: the 16-bit form gives
-                    // the bytes of the float form on their exact conversion.
-                    const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
-                    const uint16_t* const y = args.yPlane + i;
-                    const int16_t* const c1 = args.c1Plane + i;
-                    const int16_t* const c2 = args.c2Plane + i;
-                    if (lowerInside)
-                        finishTwo(finish, frame.context(), upperRow + column, y, c1, c2, lowerRow + column, y + stride,
-                                  c1 + stride, c2 + stride);
-                    else
-                        finish(frame.context(), upperRow + column, y, c1, c2);
+                                                    args.c1Plane + i + stride, args.c2Plane + i + stride, &curve);
                 }
-            }
-            const size_t column = size_t(uint32_t(c)) * BytesPerPixel;
-            if constexpr (PerCell || Curve) {
                 if (lowerInside)
                     finishTwo(finish, frame.context(), upperRow + column, upper, lowerRow + column, lower);
                 else
