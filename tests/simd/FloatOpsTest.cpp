@@ -184,24 +184,32 @@ TEST(FloatOps, BitOperationsActOnThePatterns) {
     checkBitOperations<Float8, 8>(16);
 }
 
-// A float operand of an operator is broadcast: v op s equals v op broadcast(s).
+// A float operand of an operator is broadcast: v op s equals v op broadcast(s),
+// lane for lane as sameArithmetic compares them (a lane where both operands
+// are NaN may keep either payload: the compiler may swap commutative operands).
+void expectSameLanes(const Lanes& got, const Lanes& want, int lanes, const char* what) {
+    for (int i = 0; i < lanes; ++i)
+        EXPECT_TRUE(sameArithmetic(got.get<float>(i), want.get<float>(i)))
+            << what << ", lane " << i << ": " << describe<float>(got, lanes) << " vs " << describe<float>(want, lanes);
+}
+
 TEST(FloatOps, ScalarOperandsAreBroadcast) {
     LaneRandom random(17);
     for (int n = 0; n < 200; ++n) {
         const Lanes a = random.lanes<float>();
         const float s = random.lanes<float>().get<float>(0);
         const Float8 v = float8(a), w = simd::broadcast<Float8>(s);
-        EXPECT_EQ(lanesOf(v * s), lanesOf(v * w));
-        EXPECT_EQ(lanesOf(s * v), lanesOf(w * v));
-        EXPECT_EQ(lanesOf(v + s), lanesOf(v + w));
-        EXPECT_EQ(lanesOf(s - v), lanesOf(w - v));
-        EXPECT_EQ(lanesOf(v / s), lanesOf(v / w));
+        expectSameLanes(lanesOf(v * s), lanesOf(v * w), 8, "v * s");
+        expectSameLanes(lanesOf(s * v), lanesOf(w * v), 8, "s * v");
+        expectSameLanes(lanesOf(v + s), lanesOf(v + w), 8, "v + s");
+        expectSameLanes(lanesOf(s - v), lanesOf(w - v), 8, "s - v");
+        expectSameLanes(lanesOf(v / s), lanesOf(v / w), 8, "v / s");
         const Float4 u = float4(a);
-        EXPECT_EQ(lanesOf(u - s), lanesOf(u - simd::broadcast<Float4>(s)));
+        expectSameLanes(lanesOf(u - s), lanesOf(u - simd::broadcast<Float4>(s)), 4, "u - s");
         Float8 acc = v;
         acc += w;
         acc *= w;
-        EXPECT_EQ(lanesOf(acc), lanesOf((v + w) * w));
+        expectSameLanes(lanesOf(acc), lanesOf((v + w) * w), 8, "compound assignment");
     }
 }
 
