@@ -11,7 +11,7 @@
 
 namespace vantorix::finishing {
 
-// Number of OutputLut entries and the last index.
+// The last OutputLut index.
 inline constexpr int32_t kOutputLutLastIndex = 32767;
 
 // The index step of the code lookup worked in floats, its constants made
@@ -30,7 +30,7 @@ struct CodeIndexing {
 
 inline CodeIndexing codeIndexing(uint32_t lutShift) {
     const int s = lutShift < 31u ? int(lutShift) : 31;
-    return {simd::broadcast<simd::Float8>(std::ldexp(32767.0f, s)),
+    return {simd::broadcast<simd::Float8>(std::ldexp(float(kOutputLutLastIndex), s)),
             simd::broadcast<simd::Float8>(std::ldexp(1.0f, -s))};
 }
 

@@ -168,15 +168,13 @@ VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, const CodeIndexin
     }
 }
 
-// 16-pixel form (RgbU16, RgbU16Planar): six lookups, then all 16 pixels:
-// RgbU16 through interleaveRgb16 (96 bytes), RgbU16Planar 32 bytes in each
-// plane.
+// 16-pixel form (RgbU16, RgbU16Planar): all 16 pixels, RgbU16 96 bytes and
+// RgbU16Planar 32 bytes in each plane, each block stored by itself (the bytes
+// interleaveRgb16 or the planar store of the six code vectors would give).
 template <int Slot>
 VANTORIX_INLINE void packLut(uint8_t* out, uint32_t planeSize, const CodeIndexing& indexing, const uint32_t* codeLut,
                              const colour::PixelBlock& first8, const colour::PixelBlock& last8) {
     static_assert(slotPacksSixteen(Slot), "the 16-pixel packLut exists for RgbU16 and RgbU16Planar");
-    // The same bytes as interleaveRgb16 (RgbU16) or the planar store of the
-    // six code vectors.
     packing::storeCodes8<Slot>(out, planeSize, codeLut, indexing, first8);
     packing::storeCodes8<Slot>(out + slotHalfRunBytes(Slot), planeSize, codeLut, indexing, last8);
 }

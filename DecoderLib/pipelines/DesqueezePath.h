@@ -1,16 +1,14 @@
 // De-squeeze path of every output pipeline member: the band's source rows in
 // groups of den, each group shrunk to num output rows by the vertical
 // resampler, 16 columns at a time, every resampled row of 16 pixels handed to
-// the finishing. One walk for the three families; they differ in the
-// resampler variants and in the finishBlock form (16-bit for Guided, float
-// blocks converted exactly from the resampled samples for the other two).
+// the finishing in its 16-bit form. One walk for the three families; they
+// differ only in the resampler variants (the float families bend
+// full-resolution planes by the knee curve while resampling).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "colour/PixelBlock.h"
-#include "colour/PlaneBlockLoader.h"
 #include "pipelines/BandFrame.h"
 #include "pipelines/Finisher.h"
 #include "pipelines/PipelineFamily.h"
@@ -20,7 +18,7 @@ namespace vantorix::pipelines {
 
 namespace detail {
 
-template <PipelineFamily Family, uint32_t BytesPerPixel, bool Curve, class Finisher>
+template <uint32_t BytesPerPixel, bool Curve, class Finisher>
 void desqueezeGroups(const BandFrame& frame, const BandArguments& args, const Finisher& finish) {
     using namespace reconstruction;
     constexpr ResampleRowsU16Fn resampleY = Curve ? resampleRowsU16Curve : resampleRowsU16;
@@ -76,11 +74,11 @@ void desqueezeBand(const BandFrame& frame, const BandArguments& args, const Fini
     constexpr uint32_t bpp = slotPixelStep(Slot);
     if constexpr (Family != PipelineFamily::Guided) {
         if (args.state->chromaLayout == ChromaLayout::FullResolution && frame.kneeOnPlanes()) {
-            detail::desqueezeGroups<Family, bpp, true>(frame, args, finish);
+            detail::desqueezeGroups<bpp, true>(frame, args, finish);
             return;
         }
     }
-    detail::desqueezeGroups<Family, bpp, false>(frame, args, finish);
+    detail::desqueezeGroups<bpp, false>(frame, args, finish);
 }
 
 }  // namespace vantorix::pipelines
