@@ -1,8 +1,9 @@
 // Full-resolution path of the LumaRatio pipeline family: row pairs of the
-// band in 16-pixel chunks, each chunk's two rows as float blocks, by plain
-// conversion (full-resolution chroma) or by the luma-ratio reconstruction
-// (per-cell chroma), optionally through the plane-domain knee curve, then
-// the float finishBlock for each of the two rows.
+// band in 16-pixel chunks, each chunk's two rows finished together. With
+// full-resolution chroma and no plane curve the samples go to the 16-bit
+// form as they are stored; otherwise the two rows become float blocks, by
+// the luma-ratio reconstruction (per-cell chroma) or the plane-domain knee
+// curve, for the float form.
 #pragma once
 
 #include <cstddef>

@@ -5,10 +5,13 @@
 // Every member prepares its frame once per call (BandFrame.h), then converts
 // the band on the de-squeeze path when the state's desqueeze is 1..6
 // (DesqueezePath.h), otherwise on its family's full-resolution path, and
-// passes each 16 output pixels to finishBlock<Slot>, the 16-bit form from the
-// Guided family and the float form from the other two.
-// A member writes only through finishBlock, only output rows of its band, and
-// keeps nothing between calls; bands writing disjoint rows may run at once.
+// passes its runs of 16 output pixels, two at a time where it has two, to
+// the finishing members of its own slot (Finisher.h): the 16-bit form where
+// the samples go as they are stored (Guided, de-squeeze, LumaRatio with
+// full-resolution planes and no plane curve), the float form where a
+// reconstruction or the plane curve made float blocks.
+// A member writes only through the finishing, only output rows of its band,
+// and keeps nothing between calls; bands writing disjoint rows may run at once.
 //
 // What each path reads and writes, and which calls it refuses, is stated at
 // OutputPipeline in vantorix/Vantorix.h; each path checks its refusals once
